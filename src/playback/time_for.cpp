@@ -1,0 +1,38 @@
+#include "playback/time_for.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+
+namespace ravnel {
+namespace {
+
+// Ties to even whatever rounding mode the process is in.
+double roundHalfEven(double value) {
+  const double floor = std::floor(value);
+  const double diff = value - floor;
+  if (diff > 0.5) return floor + 1.0;
+  if (diff < 0.5) return floor;
+  return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+}
+
+int32_t toInt32(double value) {
+  if (!std::isfinite(value)) return 0;
+  if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) return std::numeric_limits<int32_t>::max();
+  if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) return std::numeric_limits<int32_t>::min();
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+std::string timeText(double seconds) {
+  const int32_t whole = toInt32(roundHalfEven(seconds));
+  const int32_t minutes = whole / 60;
+  const int32_t rest = toInt32(roundHalfEven(seconds - 60.0 * minutes));
+  char text[48];
+  std::snprintf(text, sizeof text, "Time: %02d:%02d", static_cast<int>(minutes), static_cast<int>(rest));
+  return text;
+}
+
+}  // namespace ravnel

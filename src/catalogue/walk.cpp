@@ -1,0 +1,97 @@
+#include "catalogue/walk.h"
+
+#include "catalogue/text.h"
+
+#include <algorithm>
+
+namespace ravnel {
+
+void sortNames(std::vector<std::string>& names) {
+  std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+    const int order = compareIgnoringCase(a, b);
+    return order != 0 ? order < 0 : a < b;
+  });
+}
+
+std::string folderPrefix(const std::string& path, char separator) {
+  if (!path.empty() && path.back() == separator) return path;
+  return path + separator;
+}
+
+namespace {
+
+// One directory on the walk's own stack (an explicit stack, so a deep tree cannot overflow the
+// thread's stack).
+struct Frame {
+  explicit Frame(std::string directory) : path(std::move(directory)) {}
+  std::string path;
+  bool read = false;
+  std::vector<std::string> subdirectories;  // sorted; taken from the back, last name first
+  std::vector<std::string> files;           // sorted
+};
+
+// Appends one directory's files; false when the lists are full.
+bool appendFiles(const Frame& frame, ScanLists& lists, const WalkOptions& options, WalkResult& result,
+                 WalkObserver* observer) {
+  if (frame.files.empty()) return true;
+  const std::string prefix = folderPrefix(frame.path, options.separator);
+  for (const std::string& name : frame.files) {
+    // The three lists grow together, so one full list means all are.
+    if (lists.lstFoundFiles.full() || lists.List11.full() || (options.collectFileNames && lists.List12.full()))
+      return false;
+    lists.List11.append(prefix);
+    if (options.collectFileNames) lists.List12.append(name);
+    lists.lstFoundFiles.append(prefix + name);
+    ++result.filesFound;
+    if (observer) observer->fileFound(result.filesFound);
+  }
+  return true;
+}
+
+}  // namespace
+
+WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists& lists, const WalkOptions& options,
+                     WalkObserver* observer) {
+  WalkResult result;
+  std::vector<Frame> stack;
+  stack.emplace_back(root);
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (!top.read) {
+      if (observer && observer->cancelled()) {
+        result.end = WalkEnd::Cancelled;
+        return result;
+      }
+      if (observer) observer->enteringDirectory(top.path);
+      ReadResult read = reader.read(top.path);
+      if (read.status == ReadStatus::Failed) {
+        result.end = WalkEnd::Failed;
+        result.error = std::move(read.error);
+        return result;
+      }
+      if (read.status == ReadStatus::Unreadable) {
+        stack.pop_back();
+        continue;
+      }
+      top.read = true;
+      top.subdirectories = std::move(read.listing.subdirectories);
+      top.files = std::move(read.listing.mp3Files);
+      sortNames(top.subdirectories);
+      sortNames(top.files);
+    }
+    if (!top.subdirectories.empty()) {
+      std::string child = folderPrefix(top.path, options.separator) + top.subdirectories.back();
+      top.subdirectories.pop_back();
+      stack.emplace_back(std::move(child));  // top is not used after this
+      continue;
+    }
+    if (!appendFiles(top, lists, options, result, observer)) {
+      result.end = WalkEnd::ListFull;
+      return result;
+    }
+    stack.pop_back();
+  }
+  return result;
+}
+
+}  // namespace ravnel

@@ -1,0 +1,127 @@
+#include "catalogue/string_list.h"
+#include "catalogue/tagged_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace ravnel {
+namespace {
+
+std::vector<std::string> byInsertion(const SortedStringList& prototype, const std::vector<std::string>& rows) {
+  SortedStringList list(prototype.separator());
+  for (const auto& row : rows) list.insert(row);
+  return list.rows();
+}
+
+TEST(StringList, HoldsAtMost32767Rows) {
+  StringList list;
+  for (int i = 0; i < RowList::kMaxRows; ++i) ASSERT_TRUE(list.append("x"));
+  EXPECT_TRUE(list.full());
+  EXPECT_FALSE(list.append("one too many"));
+  EXPECT_EQ(list.count(), RowList::kMaxRows);
+
+  SortedStringList sorted;
+  EXPECT_FALSE(sorted.assign(std::vector<std::string>(RowList::kMaxRows + 5, "y")));
+  EXPECT_EQ(sorted.count(), RowList::kMaxRows);
+  EXPECT_FALSE(sorted.insert("z"));
+}
+
+TEST(StringList, CurrentRowAndRemoval) {
+  StringList list;
+  for (const char* row : {"a", "b", "c"}) list.append(row);
+  EXPECT_EQ(list.currentRow(), RowList::kNoRow);
+  list.setCurrentRow(1);
+  EXPECT_EQ(list.currentRow(), 1);
+  list.setCurrentRow(3);
+  EXPECT_EQ(list.currentRow(), RowList::kNoRow);
+  list.setCurrentRow(0);
+  list.remove(0);
+  EXPECT_EQ(list.rows(), (std::vector<std::string>{"b", "c"}));
+  EXPECT_EQ(list.currentRow(), RowList::kNoRow);
+  list.remove(7);  // out of range: nothing happens
+  EXPECT_EQ(list.count(), 2);
+}
+
+TEST(SortedStringList, PlainOrderIsCaseInsensitive) {
+  SortedStringList list;
+  for (const char* row : {"beta", "Alpha", "alpha", "gamma", "BETA"}) list.insert(row);
+  // Names that differ only in case sort together; among them, byte order decides.
+  EXPECT_EQ(list.rows(), (std::vector<std::string>{"Alpha", "alpha", "BETA", "beta", "gamma"}));
+}
+
+TEST(SortedStringList, TaggedRowsOrderByNameThenArrivalText) {
+  SortedStringList list{kFileTag};
+  for (const char* row : {"song.mp3----2", "song.mp3----12", "a----b.mp3----3", "a.mp3----1", "song----x.mp3----4"})
+    list.insert(row);
+  // The name part ends at the last "----"; equal names order their numbers as text: 12 before 2.
+  EXPECT_EQ(list.rows(), (std::vector<std::string>{"a----b.mp3----3", "a.mp3----1", "song----x.mp3----4",
+                                                   "song.mp3----12", "song.mp3----2"}));
+}
+
+TEST(SortedStringList, TaggedListStaysAlignedWithPlainListOfItsNames) {
+  // "rock" is a prefix of "rock classics": ordering whole rows would put "rock classics??..." first.
+  SortedStringList names, tagged{kFolderTag};
+  int arrival = 1;
+  for (const char* name : {"rock classics", "rock", "pop", "rock", "Ärger", "ärger", "straße", "strasse"}) {
+    names.insert(name);
+    tagged.insert(composeTagged(name, kFolderTag, arrival++));
+  }
+  ASSERT_EQ(names.count(), tagged.count());
+  for (int row = 0; row < names.count(); ++row)
+    EXPECT_EQ(readTagged(tagged.at(row), kFolderTag)->name, names.at(row)) << row;
+}
+
+TEST(SortedStringList, AssignMatchesRepeatedInsertion) {
+  std::mt19937 random(7);
+  const std::vector<std::string> alphabet = {"a", "A", "b", "-", "--", "?", "é", "É", "ß", "ss", "\xff", "1", "2"};
+  for (int trial = 0; trial < 50; ++trial) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 60; ++i) {
+      std::string name;
+      const int length = static_cast<int>(random() % 4);
+      for (int c = 0; c < length; ++c) name += alphabet[random() % alphabet.size()];
+      rows.push_back(trial % 2 ? composeTagged(name, kFileTag, static_cast<int>(random() % 30) + 1) : name);
+    }
+    SortedStringList assigned(trial % 2 ? kFileTag : std::string_view{});
+    assigned.assign(rows);
+    EXPECT_EQ(assigned.rows(), byInsertion(assigned, rows)) << "trial " << trial;
+  }
+}
+
+struct TaggedRow {
+  std::string row;
+  std::string_view separator;
+  bool found;
+  std::string name, arrival;
+};
+
+TEST(TaggedEntry, ReadsAtTheLastSeparator) {
+  const TaggedRow rows[] = {
+      {"a----b.mp3----17", kFileTag, true, "a----b.mp3", "17"},
+      {"song.mp3----1", kFileTag, true, "song.mp3", "1"},
+      {"/music/rock----3", kFileTag, true, "/music/rock", "3"},
+      {"best??????????42", kFolderTag, true, "best", "42"},
+      {"-----5", kFileTag, true, "-", "5"},
+      {"no separator", kFileTag, false, "", ""},
+      {"name----", kFileTag, true, "name", ""},
+  };
+  for (const auto& r : rows) {
+    const auto entry = readTagged(r.row, r.separator);
+    ASSERT_EQ(entry.has_value(), r.found) << r.row;
+    if (!entry) continue;
+    EXPECT_EQ(entry->name, r.name) << r.row;
+    EXPECT_EQ(entry->arrival, r.arrival) << r.row;
+  }
+  EXPECT_EQ(composeTagged("a----b.mp3", kFileTag, 12), "a----b.mp3----12");
+}
+
+TEST(TaggedEntry, ArrivalValueAcceptsOnlyRowNumbers) {
+  EXPECT_EQ(arrivalValue("1"), 1);
+  EXPECT_EQ(arrivalValue("32767"), 32767);
+  for (const char* bad : {"", "0", "-1", "32768", "12a", " 3", "99999999999"})
+    EXPECT_FALSE(arrivalValue(bad).has_value()) << bad;
+}
+
+}  // namespace
+}  // namespace ravnel

@@ -1,0 +1,164 @@
+#include "catalogue/walk.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace ravnel {
+namespace {
+
+// A tree in memory: a directory's listing by path, and paths that fail to read.
+class FakeReader : public DirectoryReader {
+ public:
+  std::map<std::string, DirectoryListing> tree;
+  std::set<std::string> unreadable;
+  std::map<std::string, std::string> failing;
+  std::vector<std::string> visited;
+
+  ReadResult read(const std::string& path) override {
+    visited.push_back(path);
+    ReadResult result;
+    if (unreadable.count(path)) {
+      result.status = ReadStatus::Unreadable;
+    } else if (failing.count(path)) {
+      result.status = ReadStatus::Failed;
+      result.error = failing[path];
+    } else if (tree.count(path)) {
+      result.listing = tree[path];
+    } else {
+      result.status = ReadStatus::Unreadable;
+    }
+    return result;
+  }
+};
+
+ScanLists walk(FakeReader& reader, const std::string& root, WalkResult* outcome = nullptr, WalkObserver* observer = nullptr) {
+  ScanLists lists;
+  WalkResult result = walkDrive(root, reader, lists, WalkOptions{}, observer);
+  if (outcome) *outcome = result;
+  return lists;
+}
+
+TEST(Walk, PostOrderWithSubdirectoriesLastToFirst) {
+  FakeReader reader;
+  reader.tree["/d"] = {{"x", "a"}, {"b.mp3", "A.mp3"}};
+  reader.tree["/d/a"] = {{}, {"in-a.mp3"}};
+  reader.tree["/d/x"] = {{"deep"}, {"c.mp3"}};
+  reader.tree["/d/x/deep"] = {{}, {"z.mp3", "y.mp3"}};
+  WalkResult result;
+  const ScanLists lists = walk(reader, "/d", &result);
+  EXPECT_EQ(result.end, WalkEnd::Completed);
+  EXPECT_EQ(result.filesFound, 6);
+  // x is walked before a; below x, deep's files come before x's own; the root's files come last.
+  EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/x/deep/y.mp3", "/d/x/deep/z.mp3", "/d/x/c.mp3",
+                                                                  "/d/a/in-a.mp3", "/d/A.mp3", "/d/b.mp3"}));
+  EXPECT_EQ(lists.List11.rows(), (std::vector<std::string>{"/d/x/deep/", "/d/x/deep/", "/d/x/", "/d/a/", "/d/", "/d/"}));
+  EXPECT_EQ(lists.List12.rows(), (std::vector<std::string>{"y.mp3", "z.mp3", "c.mp3", "in-a.mp3", "A.mp3", "b.mp3"}));
+  EXPECT_EQ(reader.visited, (std::vector<std::string>{"/d", "/d/x", "/d/x/deep", "/d/a"}));  // each read once
+}
+
+TEST(Walk, RootWithTrailingSeparatorGetsNoDoubleSeparator) {
+  FakeReader reader;
+  reader.tree["/"] = {{"m"}, {"b.mp3", "a.mp3"}};
+  reader.tree["/m"] = {{}, {"c.mp3"}};
+  const ScanLists lists = walk(reader, "/");
+  EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/m/c.mp3", "/a.mp3", "/b.mp3"}));
+  EXPECT_EQ(lists.List11.rows(), (std::vector<std::string>{"/m/", "/", "/"}));
+}
+
+TEST(Walk, UnreadableDirectoryIsPassedOverAndTheWalkGoesOn) {
+  FakeReader reader;
+  reader.tree["/d"] = {{"locked", "open"}, {"root.mp3"}};
+  reader.tree["/d/open"] = {{}, {"o.mp3"}};
+  reader.unreadable.insert("/d/locked");
+  WalkResult result;
+  const ScanLists lists = walk(reader, "/d", &result);
+  EXPECT_EQ(result.end, WalkEnd::Completed);
+  EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/open/o.mp3", "/d/root.mp3"}));
+}
+
+TEST(Walk, OtherFailureAbandonsTheWalkKeepingWhatWasFound) {
+  FakeReader reader;
+  reader.tree["/d"] = {{"a", "b"}, {"root.mp3"}};
+  reader.tree["/d/b"] = {{}, {"found-first.mp3"}};
+  reader.failing["/d/a"] = "Input/output error";
+  WalkResult result;
+  const ScanLists lists = walk(reader, "/d", &result);
+  EXPECT_EQ(result.end, WalkEnd::Failed);
+  EXPECT_EQ(result.error, "Input/output error");
+  EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/b/found-first.mp3"}));
+}
+
+TEST(Walk, ListFullStopsAtTheLimitWithRowsStillParallel) {
+  FakeReader reader;
+  std::vector<std::string> many;
+  for (int i = 0; i < 20000; ++i) many.push_back("f" + std::to_string(100000 + i) + ".mp3");
+  reader.tree["/d"] = {{"one", "two"}, {}};
+  reader.tree["/d/one"] = {{}, many};
+  reader.tree["/d/two"] = {{}, many};
+  WalkResult result;
+  const ScanLists lists = walk(reader, "/d", &result);
+  EXPECT_EQ(result.end, WalkEnd::ListFull);
+  EXPECT_EQ(result.filesFound, RowList::kMaxRows);
+  EXPECT_EQ(lists.lstFoundFiles.count(), RowList::kMaxRows);
+  EXPECT_EQ(lists.List11.count(), RowList::kMaxRows);
+  EXPECT_EQ(lists.List12.count(), RowList::kMaxRows);
+  EXPECT_EQ(lists.lstFoundFiles.at(RowList::kMaxRows - 1), "/d/one/" + lists.List12.at(RowList::kMaxRows - 1));
+}
+
+TEST(Walk, ExactlyAFullListIsNotListFull) {
+  FakeReader reader;
+  std::vector<std::string> names;
+  for (int i = 0; i < RowList::kMaxRows; ++i) names.push_back(std::to_string(i) + ".mp3");
+  reader.tree["/d"] = {{}, names};
+  WalkResult result;
+  walk(reader, "/d", &result);
+  EXPECT_EQ(result.end, WalkEnd::Completed);
+  EXPECT_EQ(result.filesFound, RowList::kMaxRows);
+}
+
+TEST(Walk, FolderScanLeavesFileNamesAlone) {
+  FakeReader reader;
+  reader.tree["/d"] = {{}, {"a.mp3"}};
+  ScanLists lists;
+  lists.List12.append("kept from the last file scan");
+  WalkOptions options;
+  options.collectFileNames = false;
+  walkDrive("/d", reader, lists, options);
+  EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/a.mp3"}));
+  EXPECT_EQ(lists.List12.rows(), (std::vector<std::string>{"kept from the last file scan"}));
+}
+
+class CancelAfter : public WalkObserver {
+ public:
+  explicit CancelAfter(int directories) : left_(directories) {}
+  void enteringDirectory(const std::string& path) override { entered.push_back(path); }
+  bool cancelled() override { return left_-- <= 0; }
+  std::vector<std::string> entered;
+
+ private:
+  int left_;
+};
+
+TEST(Walk, CancelKeepsWhatWasFound) {
+  FakeReader reader;
+  reader.tree["/d"] = {{"a", "b"}, {"root.mp3"}};
+  reader.tree["/d/b"] = {{}, {"b.mp3"}};
+  reader.tree["/d/a"] = {{}, {"a.mp3"}};
+  CancelAfter observer(2);  // lets /d and /d/b be read, then stops
+  WalkResult result;
+  const ScanLists lists = walk(reader, "/d", &result, &observer);
+  EXPECT_EQ(result.end, WalkEnd::Cancelled);
+  EXPECT_EQ(observer.entered, (std::vector<std::string>{"/d", "/d/b"}));
+  EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/b/b.mp3"}));
+}
+
+TEST(Walk, NamesSortIgnoringCaseThenByBytes) {
+  std::vector<std::string> names = {"b", "B", "a", "Ä", "ä", "C", "a b", "a-b"};
+  sortNames(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"a", "a b", "a-b", "B", "b", "C", "Ä", "ä"}));
+}
+
+}  // namespace
+}  // namespace ravnel

@@ -1,0 +1,48 @@
+#include "catalogue/file_catalogue.h"
+
+#include "catalogue/folder_name.h"
+#include "catalogue/tagged_entry.h"
+#include "catalogue/text.h"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace ravnel {
+
+void find(CatalogueLists& l, StringList& searchBoxRows) {
+  // The builder owns its output: stale rows would shift every arrival number.
+  for (RowList* list : std::initializer_list<RowList*>{&l.List1, &l.List2, &l.List5, &l.List8, &l.List3, &l.List6,
+                                                       &l.List13, &l.List7, &searchBoxRows}) {
+    list->clear();
+  }
+
+  // Only rows present in all three scan lists describe a whole file.
+  const int files = std::min({l.lstFoundFiles.count(), l.List11.count(), l.List12.count()});
+  std::vector<std::string> names;
+  std::vector<std::string> tagged;
+  names.reserve(static_cast<std::size_t>(files));
+  tagged.reserve(static_cast<std::size_t>(files));
+  for (int k = 0; k < files; ++k) {
+    const int arrival = k + 1;
+    std::string name = lowerCase(l.List12.at(k));
+    l.List8.append(withoutTrailingSeparator(l.List11.at(k)));
+    l.List2.append(name);
+    l.List5.append(std::to_string(arrival));
+    l.List1.append(l.lstFoundFiles.at(k));
+    tagged.push_back(composeTagged(name, kFileTag, arrival));
+    names.push_back(std::move(name));
+  }
+
+  l.List3.assign(names);
+  l.List6.assign(std::move(tagged));
+  // List7 has List3's order rule, so List3's rows, inserted in order, stay in that order.
+  l.List7.assign(l.List3.rows());
+  for (const std::string& name : l.List3.rows()) {
+    l.List13.append(name);
+    searchBoxRows.append(name);
+  }
+}
+
+}  // namespace ravnel

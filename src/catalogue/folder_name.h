@@ -1,0 +1,26 @@
+#pragma once
+// Path helpers shared by the catalogue, the playlist and the play routine. Paths are the lister's
+// own bytes; nothing here touches the disk.
+#include <string>
+#include <string_view>
+
+namespace ravnel {
+
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+#else
+inline constexpr char kPathSeparator = '/';
+#endif
+
+// The folder path without its trailing separators. A volume root keeps one ("/" stays "/"), so a
+// folder is never the empty path; on Windows "D:\" becomes "D:".
+std::string withoutTrailingSeparator(std::string_view path);
+
+// The last component of a path, trailing separators ignored: "/home/ann/rock" and
+// "/home/ann/rock/" give "rock", "/" gives "/", a path without a separator is its own name.
+std::string lastComponent(std::string_view path);
+
+// folder, a separator and name, without doubling the separator when folder already ends in one.
+std::string joinPath(std::string_view folder, std::string_view name);
+
+}  // namespace ravnel

@@ -1,0 +1,373 @@
+#include "app/form1.h"
+
+#include "app/scan_job.h"
+#include "catalogue/file_catalogue.h"
+#include "catalogue/folder_catalogue.h"
+#include "platform/qt/message_boxes.h"
+#include "platform/qt/picture_button.h"
+#include "platform/qt/pictures.h"
+#include "platform/qt/search_box.h"
+#include "platform/qt/string_list_model.h"
+#include "playlist/add_routine.h"
+#include "playlist/delete_item.h"
+#include "playlist/tracking.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace ravnel {
+namespace {
+
+// The window was designed in twips; 15 twips make one logical pixel at 96 DPI.
+int px(int twips) { return (twips + 7) / 15; }
+QRect twips(int left, int top, int width, int height) { return QRect(px(left), px(top), px(width), px(height)); }
+
+// The numeric value of a counter's leading number; 0 when its text does not start with one.
+int leadingNumber(const QString& text) {
+  int value = 0;
+  for (const QChar c : text) {
+    if (!c.isDigit() || value > 100000000) break;
+    value = value * 10 + c.digitValue();
+  }
+  return value;
+}
+
+template <typename W>
+W* place(QWidget* parent, const char* name, QRect geometry, W* widget) {
+  widget->setParent(parent);
+  widget->setObjectName(QString::fromLatin1(name));
+  widget->setGeometry(geometry);
+  return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  return place(parent, name, geometry, new QLabel(text));
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
+  return place(parent, name, geometry, new QPushButton(text));
+}
+
+void useButtonFace(QWidget* widget) {
+  QPalette palette = widget->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
+  widget->setPalette(palette);
+}
+
+}  // namespace
+
+Form1::Form1(Collaborators collaborators, QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      c_(std::move(collaborators)) {
+  setObjectName("Form1");
+  setWindowTitle(QStringLiteral("Ravnel Player"));
+  QFont font(QStringLiteral("Times New Roman"));
+  font.setPointSizeF(9.75);
+  font.setBold(true);
+  setFont(font);
+  setFixedSize(px(5415), px(6090));
+  buildControls();
+
+  // Load: the timer is off and nothing can be added before a scan.
+  Timer1->stop();
+  Command2->setEnabled(false);
+}
+
+Form1::~Form1() { scan_.reset(); }
+
+void Form1::buildControls() {
+  Label9 = label(this, "Label9", QStringLiteral("Mp3 Drive:"), twips(0, 120, 1215, 255));
+
+  Drive1 = place(this, "Drive1", twips(1200, 120, 1815, 345), new QComboBox);
+  drives_ = c_.drives.drives();
+  for (const Drive& drive : drives_) Drive1->addItem(QString::fromStdString(drive.label()));
+  for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
+    if (c_.drives.reachable(drives_[static_cast<std::size_t>(i)].root)) driveIndex_ = i;
+  Drive1->setCurrentIndex(driveIndex_);
+  connect(Drive1, &QComboBox::activated, this, &Form1::Drive1_Change);
+
+  Command4 = button(this, "Command4", QStringLiteral("Add Files"), twips(3120, 120, 975, 345));
+  Command5 = button(this, "Command5", QStringLiteral("Add Folders"), twips(4080, 120, 1215, 345));
+  connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
+  connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+
+  Label1 = label(this, "Label1", QStringLiteral("Filename:"), twips(0, 600, 975, 375));
+  Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  Combo1 = place(this, "Combo1", twips(1200, 600, 4095, 1530), new SearchBox);
+  useButtonFace(Combo1->list());
+  Combo1->state().text = " ";
+  Combo1->showState();
+  connect(Combo1, &SearchBox::changed, this, &Form1::track);
+  connect(Combo1, &SearchBox::keyDown, this, [this](int key) {
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) addRoutine();
+    track();
+  });
+  connect(Combo1, &SearchBox::doubleClicked, this, &Form1::addRoutine);
+
+  Image1 = label(this, "Image1", QString(), twips(0, 1440, 1125, 2625));
+  Image1->setPixmap(drawBanner(Image1->size(), qApp->devicePixelRatio()));
+
+  Pla = label(this, "Pla", QStringLiteral("PlayList"), twips(1200, 2160, 735, 255));
+  Label5 = label(this, "Label5", QStringLiteral(" "), twips(2760, 2160, 1035, 345));
+  Command2 = button(this, "Command2", QStringLiteral("Add to Playlist"), twips(3960, 2160, 1335, 255));
+  connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
+
+  List9View = place(this, "List9", twips(1200, 2520, 4095, 1410), new QListView);
+  List9Model = new StringListModel(List9, List9View);
+  List9View->setModel(List9Model);
+  List9View->setUniformItemSizes(true);
+  List9View->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  useButtonFace(List9View);
+  connect(List9View->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this](const QModelIndex& current) { List9.setCurrentRow(current.isValid() ? current.row() : RowList::kNoRow); });
+  List9View->installEventFilter(this);
+
+  M1Area = place(this, "M1", twips(0, 4080, 5295, 615), new QWidget);
+
+  Frame1 = place(this, "Frame1", twips(10, 4320, 5340, 495), new QGroupBox(QStringLiteral("Operations")));
+  Image2 = place(Frame1, "Image2", twips(480, 255, 165, 180), new PictureButton(Picture::Play));
+  Image3 = place(Frame1, "Image3", twips(840, 260, 165, 180), new PictureButton(Picture::Pause));
+  Image6 = place(Frame1, "Image6", twips(1200, 260, 165, 165), new PictureButton(Picture::Stop));
+
+  Label3 = label(this, "Label3", QStringLiteral("Folder:"), twips(1200, 4920, 585, 225));
+  Label6 = label(this, "Label6", QStringLiteral(" "), twips(1920, 4920, 45, 225));
+  QPalette red = Label6->palette();
+  red.setColor(QPalette::WindowText, Qt::red);
+  Label6->setPalette(red);
+  Label2 = label(this, "Label2", QStringLiteral(" "), twips(120, 5280, 5175, 465));
+  Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  Label2->setWordWrap(true);
+  for (QLabel* sizesItself : {Label3, Label5, Label6}) sizesItself->adjustSize();
+
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(1);
+
+  // The walk's progress, over the (then empty) list of the search box.
+  scanPanel_ = place(this, "ScanProgress", twips(1200, 960, 4095, 1170), new QWidget);
+  scanPanel_->setAutoFillBackground(true);
+  scanPanel_->setCursor(Qt::ArrowCursor);
+  auto* panelLayout = new QVBoxLayout(scanPanel_);
+  scanText_ = new QLabel(scanPanel_);
+  scanText_->setObjectName("ScanProgressText");
+  scanText_->setWordWrap(true);
+  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), scanPanel_);
+  cancelButton_->setObjectName("CancelScan");
+  panelLayout->addWidget(scanText_, 1);
+  panelLayout->addWidget(cancelButton_, 0, Qt::AlignRight);
+  connect(cancelButton_, &QPushButton::clicked, this, &Form1::cancelScan);
+  scanPanel_->hide();
+  auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(escape, &QShortcut::activated, this, &Form1::cancelScan);
+  progressTimer_ = new QTimer(this);
+  progressTimer_->setInterval(100);
+  connect(progressTimer_, &QTimer::timeout, this, &Form1::showProgress);
+
+  setTabOrder(Drive1, Command4);
+  setTabOrder(Command4, Command5);
+  setTabOrder(Command5, Combo1);
+  setTabOrder(Combo1, Command2);
+  setTabOrder(Command2, List9View);
+}
+
+std::string Form1::currentDriveRoot() const {
+  if (driveIndex_ < 0) return {};
+  return drives_[static_cast<std::size_t>(driveIndex_)].root;
+}
+
+void Form1::Drive1_Change(int index) {
+  if (index >= 0 && index < static_cast<int>(drives_.size()) &&
+      c_.drives.reachable(drives_[static_cast<std::size_t>(index)].root))
+    driveIndex_ = index;
+  // A drive that cannot be reached puts the box back on the drive it showed, silently.
+  if (Drive1->currentIndex() != driveIndex_) Drive1->setCurrentIndex(driveIndex_);
+}
+
+void Form1::Command4_Click() { startScan(ScanKind::Files); }
+void Form1::Command5_Click() { startScan(ScanKind::Folders); }
+
+void Form1::startScan(ScanKind kind) {
+  if (scan_) return;
+  const bool files = kind == ScanKind::Files;
+  scanKind_ = kind;
+  setLabelText(Label1, files ? QStringLiteral("Filename:") : QStringLiteral("Folder:"));
+  SearchMode = files ? "file" : "dir";
+  setCursor(Qt::WaitCursor);
+  Combo1->clear();
+  if (files)
+    emptyForAddFiles(*this);
+  else
+    emptyForAddFolders(*this);
+
+  const std::string root = currentDriveRoot();
+  (files ? fileScanRoot : folderScanRoot) = root;
+  WalkOptions options;
+  options.collectFileNames = files;
+  scan_ = std::make_unique<ScanJob>(c_.directoryReader(root), root, options);
+  connect(scan_.get(), &ScanJob::finished, this, &Form1::finishScan);
+  setScanning(true);
+  scan_->start();
+}
+
+void Form1::finishScan() {
+  const std::unique_ptr<ScanJob> job = std::move(scan_);
+  const bool files = scanKind_ == ScanKind::Files;
+  ScanLists found = job->takeLists();
+  lstFoundFiles = std::move(found.lstFoundFiles);
+  List11 = std::move(found.List11);
+  if (files) List12 = std::move(found.List12);
+  QString& counter = files ? lblCount : lblCount1;
+  counter = QString::number(leadingNumber(counter) + job->result().filesFound);
+  setScanning(false);
+
+  switch (job->result().end) {
+    case WalkEnd::ListFull:
+      showMessage("You've filled the list box. Abandoning search...");
+      break;
+    case WalkEnd::Failed:
+      showMessage(job->result().error);
+      break;
+    case WalkEnd::Completed:
+    case WalkEnd::Cancelled:
+      break;
+  }
+
+  if (files)
+    find();
+  else
+    findFolders();
+  unsetCursor();
+  if (files)
+    FinishFileScan();
+  else
+    FinishFolderScan();
+  Combo1->setFocus();
+  Command2->setEnabled(!Combo1->state().rows.empty());
+  emit scanFinished();
+}
+
+void Form1::FinishFileScan() { finishCounter(lblCount); }
+void Form1::FinishFolderScan() { finishCounter(lblCount1); }
+
+void Form1::finishCounter(QString& counter) {
+  lstFoundFiles.clear();
+  if (leadingNumber(counter) == 0) {
+    showMessage("There is no Mp3 Files in this Drive.");
+    Drive1->setFocus();
+  }
+  counter = QStringLiteral("0");
+}
+
+void Form1::find() {
+  ravnel::find(*this, Combo1->state().rows);
+  Combo1->reloadRows();
+}
+
+void Form1::findFolders() {
+  ravnel::findFolders(*this, Combo1->state().rows);
+  Combo1->reloadRows();
+}
+
+void Form1::cancelScan() {
+  if (scan_) scan_->cancel();
+}
+
+void Form1::setScanning(bool on) {
+  for (QWidget* control : {static_cast<QWidget*>(Command4), static_cast<QWidget*>(Command5),
+                           static_cast<QWidget*>(Drive1)})
+    control->setEnabled(!on);
+  if (on) Command2->setEnabled(false);
+  scanPanel_->setVisible(on);
+  if (on) {
+    scanPanel_->raise();
+    showProgress();
+    progressTimer_->start();
+  } else {
+    progressTimer_->stop();
+  }
+}
+
+void Form1::showProgress() {
+  if (!scan_) return;
+  const int found = scan_->filesFound();
+  const QString folder = QString::fromStdString(scan_->folderBeingRead());
+  const QString elided = scanText_->fontMetrics().elidedText(folder, Qt::ElideMiddle, scanText_->width() * 2);
+  scanText_->setText(QStringLiteral("%1 %2 found\nReading %3")
+                         .arg(found)
+                         .arg(found == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                         .arg(elided));
+}
+
+void Form1::Command2_Click() { addRoutine(); }
+
+void Form1::addRoutine() {
+  const AddOutcome outcome = addToPlaylist(SearchMode, *this, Combo1->state(), c_.Dirfile, *this);
+  Combo1->showState();
+  if (outcome.status == AddStatus::Added) refreshPlaylist();
+  if (outcome.status == AddStatus::NotInList) {
+    showMessage(kNotInListMessage);
+    Combo1->setFocus();
+  }
+}
+
+void Form1::track() {
+  if (const auto text = trackedFolderLabel(*this, Combo1->state().text)) setLabelText(Label6, QString::fromStdString(*text));
+}
+
+void Form1::DeleteItem() {
+  if (ravnel::DeleteItem(*this) == DeleteOutcome::NothingSelected) {
+    showMessage(kSelectAnItemMessage);
+    return;
+  }
+  refreshPlaylist();
+}
+
+void Form1::refreshPlaylist() {
+  const int current = List9.currentRow();
+  List9Model->reload();
+  if (current == RowList::kNoRow) {
+    List9View->setCurrentIndex(QModelIndex());
+  } else {
+    List9View->setCurrentIndex(List9Model->index(current));
+  }
+  List9.setCurrentRow(current);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == List9View && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Delete) {
+      DeleteItem();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void Form1::showMessage(std::string_view text) {
+  c_.messages.show(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+void Form1::setLabelText(QLabel* target, const QString& text) {
+  target->setText(text);
+  if (target == Label3 || target == Label5 || target == Label6) target->adjustSize();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  scan_.reset();  // a running walk stops and its thread is joined before the window goes
+  event->accept();
+}
+
+}  // namespace ravnel

@@ -1,0 +1,132 @@
+#pragma once
+// The main window. It owns every list, the two window-level fields and the controls; its handlers
+// are thin and leave the rules to the catalogue, playlist and playback code.
+#include "catalogue/catalogue_lists.h"
+#include "platform/system/drives.h"
+#include "playlist/folder_lister.h"
+#include "playlist/playlist_columns.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QListView;
+class QPushButton;
+class QTimer;
+
+namespace ravnel {
+
+class MessageBoxes;
+class PictureButton;
+class ScanJob;
+class SearchBox;
+class StringListModel;
+
+class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
+  Q_OBJECT
+ public:
+  using ReaderFactory = std::function<std::unique_ptr<DirectoryReader>(const std::string& root)>;
+
+  struct Collaborators {
+    DriveSource& drives;
+    ReaderFactory directoryReader;  // dirList and Fillist: reads the directories of one volume
+    FolderLister& Dirfile;
+    MessageBoxes& messages;
+  };
+
+  explicit Form1(Collaborators collaborators, QWidget* parent = nullptr);
+  ~Form1() override;
+
+  // Window-level fields.
+  std::string SearchMode;    // "file" after "Add Files", "dir" after "Add Folders"
+  int32_t PlayingIndex = 0;  // the playlist row most recently started
+
+  // Hidden counters of files found, held as text like the labels they once were.
+  QString lblCount = QStringLiteral("0");
+  QString lblCount1 = QStringLiteral("0");
+
+  // Public methods of the window.
+  void find();
+  void findFolders();
+  void DeleteItem();
+
+  // Handlers.
+  void Command4_Click();  // "Add Files"
+  void Command5_Click();  // "Add Folders"
+  void Command2_Click();  // "Add to Playlist"
+  void Drive1_Change(int index);
+
+  bool scanning() const { return scan_ != nullptr; }
+  void cancelScan();
+  // The drive root that the drive box shows.
+  std::string currentDriveRoot() const;
+
+ signals:
+  void scanFinished();
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  enum class ScanKind { Files, Folders };
+
+  void buildControls();
+  void startScan(ScanKind kind);
+  void finishScan();
+  void FinishFileScan();
+  void FinishFolderScan();
+  void finishCounter(QString& counter);
+  void setScanning(bool on);
+  void showProgress();
+  void refreshPlaylist();
+  void addRoutine();
+  void track();
+  void showMessage(std::string_view text);
+  void setLabelText(QLabel* label, const QString& text);
+
+  Collaborators c_;
+  std::vector<Drive> drives_;
+  int driveIndex_ = -1;  // the drive dirList is on
+  ScanKind scanKind_ = ScanKind::Files;
+  std::unique_ptr<ScanJob> scan_;
+
+  // Controls, by their names in the window design.
+  QLabel* Label9 = nullptr;
+  QComboBox* Drive1 = nullptr;
+  QPushButton* Command4 = nullptr;
+  QPushButton* Command5 = nullptr;
+  QLabel* Label1 = nullptr;
+  SearchBox* Combo1 = nullptr;
+  QLabel* Image1 = nullptr;
+  QLabel* Pla = nullptr;
+  QLabel* Label5 = nullptr;
+  QPushButton* Command2 = nullptr;
+  QListView* List9View = nullptr;  // objectName "List9"; its rows are PlaylistColumns::List9
+  StringListModel* List9Model = nullptr;
+  QWidget* M1Area = nullptr;  // objectName "M1"
+  QGroupBox* Frame1 = nullptr;
+  PictureButton* Image2 = nullptr;
+  PictureButton* Image3 = nullptr;
+  PictureButton* Image6 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label6 = nullptr;
+  QLabel* Label2 = nullptr;
+  QTimer* Timer1 = nullptr;
+
+  // Shown over the search box while a walk runs.
+  QWidget* scanPanel_ = nullptr;
+  QLabel* scanText_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
+  QTimer* progressTimer_ = nullptr;
+};
+
+}  // namespace ravnel

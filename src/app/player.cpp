@@ -1,0 +1,59 @@
+#include "app/player.h"
+
+#include "app/form1.h"
+#include "platform/qt/message_boxes.h"
+#include "platform/qt/storage_drives.h"
+#include "platform/system/disk_directory_reader.h"
+#include "platform/system/disk_folder_lister.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace ravnel {
+namespace {
+
+const char* const kNoDisplay = "Ravnel Player needs a graphical session (X11 or Wayland), and none could be reached.";
+
+bool set(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value;
+}
+
+// Qt gives up with a fatal message when its window system cannot start; say it in our words
+// and end normally instead of aborting.
+void fatalStartupHandler(QtMsgType type, const QMessageLogContext&, const QString& message) {
+  if (type == QtFatalMsg) {
+    std::fprintf(stderr, "%s\n(%s)\n", kNoDisplay, qPrintable(message));
+    std::_Exit(1);
+  }
+  std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+}  // namespace
+
+bool hasGraphicalSession() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"); }
+
+int runPlayer(int argc, char** argv) {
+  if (!hasGraphicalSession()) {
+    std::fprintf(stderr, "%s\n", kNoDisplay);
+    return 1;
+  }
+  const QtMessageHandler previous = qInstallMessageHandler(fatalStartupHandler);
+  QApplication app(argc, argv);
+  qInstallMessageHandler(previous);
+  QApplication::setApplicationName(QStringLiteral("Ravnel Player"));
+  QApplication::setApplicationVersion(QStringLiteral(RAVNEL_VERSION));
+
+  StorageDrives drives;
+  DiskFolderLister folderLister;
+  ModalMessageBoxes messages;
+  Form1 window(Form1::Collaborators{
+      drives, [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); }, folderLister,
+      messages});
+  window.show();
+  return app.exec();
+}
+
+}  // namespace ravnel

@@ -1,0 +1,49 @@
+#include "app/scan_job.h"
+
+#include <QMetaObject>
+
+namespace ravnel {
+
+class ScanJob::Observer : public WalkObserver {
+ public:
+  explicit Observer(ScanJob& job) : job_(job) {}
+  void enteringDirectory(const std::string& path) override {
+    std::lock_guard lock(job_.folderMutex_);
+    job_.folder_ = path;
+  }
+  void fileFound(int filesSoFar) override { job_.filesFound_.store(filesSoFar, std::memory_order_relaxed); }
+  bool cancelled() override { return job_.cancelRequested_.load(std::memory_order_relaxed); }
+
+ private:
+  ScanJob& job_;
+};
+
+ScanJob::ScanJob(std::unique_ptr<DirectoryReader> reader, std::string root, WalkOptions options, QObject* parent)
+    : QObject(parent), reader_(std::move(reader)), root_(std::move(root)), options_(options) {}
+
+ScanJob::~ScanJob() {
+  cancel();
+  if (thread_.joinable()) thread_.join();
+}
+
+void ScanJob::start() {
+  thread_ = std::thread([this] {
+    Observer observer(*this);
+    result_ = walkDrive(root_, *reader_, lists_, options_, &observer);
+    // Delivered on the window's thread; dropped if the job is destroyed first.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (thread_.joinable()) thread_.join();
+          emit finished();
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+std::string ScanJob::folderBeingRead() const {
+  std::lock_guard lock(folderMutex_);
+  return folder_;
+}
+
+}  // namespace ravnel

@@ -1,0 +1,57 @@
+#pragma once
+// Runs one drive walk on a thread of its own, so the window stays responsive and can show
+// progress and cancel. The lists it fills belong to the walking thread until finished() fires;
+// then the window takes them.
+#include "catalogue/walk.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace ravnel {
+
+class ScanJob : public QObject {
+  Q_OBJECT
+ public:
+  ScanJob(std::unique_ptr<DirectoryReader> reader, std::string root, WalkOptions options, QObject* parent = nullptr);
+  ~ScanJob() override;  // cancels a running walk and joins its thread
+
+  void start();
+  void cancel() { cancelRequested_ = true; }
+
+  // Progress, readable at any time from the window's thread.
+  int filesFound() const { return filesFound_; }
+  std::string folderBeingRead() const;
+
+  // After finished().
+  const WalkResult& result() const { return result_; }
+  ScanLists takeLists() { return std::move(lists_); }
+
+ signals:
+  void finished();
+
+ private:
+  class Observer;
+
+  std::unique_ptr<DirectoryReader> reader_;
+  const std::string root_;
+  const WalkOptions options_;
+
+  // Shared with the walking thread.
+  std::atomic<bool> cancelRequested_{false};  // written by the window, read by the walker
+  std::atomic<int> filesFound_{0};            // written by the walker
+  mutable std::mutex folderMutex_;
+  std::string folder_;                        // written by the walker under folderMutex_
+
+  // Written by the walker only; read by the window after finished().
+  ScanLists lists_;
+  WalkResult result_;
+
+  std::thread thread_;
+};
+
+}  // namespace ravnel

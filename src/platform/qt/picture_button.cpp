@@ -1,0 +1,53 @@
+#include "platform/qt/picture_button.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace ravnel {
+
+PictureButton::PictureButton(Picture picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::TabFocus);
+  setCursor(Qt::ArrowCursor);
+}
+
+void PictureButton::setBorderStyle(int style) {
+  if (style == borderStyle_) return;
+  borderStyle_ = style;
+  update();
+}
+
+void PictureButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const int inset = 1;  // room for the border, so the picture does not move when it appears
+  const QSize inner = size() - QSize(2 * inset, 2 * inset);
+  if (!inner.isEmpty()) painter.drawPixmap(inset, inset, drawPicture(picture_, inner, devicePixelRatioF()));
+  if (borderStyle_ == 1 || hasFocus()) {
+    painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+}
+
+void PictureButton::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void PictureButton::mouseReleaseEvent(QMouseEvent* event) {
+  const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  if (click) emit clicked();
+}
+
+void PictureButton::mouseMoveEvent(QMouseEvent*) { emit mouseMoved(); }
+
+void PictureButton::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    emit clicked();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+}  // namespace ravnel

@@ -1,0 +1,54 @@
+#pragma once
+// A simple combo box: an edit field above a list that is always open. The list follows the typed
+// text; the keyboard stays in the edit field, where Up and Down move through the list.
+#include "platform/qt/string_list_model.h"
+#include "playlist/search_box.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QListView;
+
+namespace ravnel {
+
+// The first row that starts with text, ignoring case, in rows sorted case-insensitively; or kNoRow.
+int firstRowStartingWith(const RowList& sortedRows, std::string_view text);
+
+class SearchBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SearchBox(QWidget* parent = nullptr);
+
+  SearchBoxState& state() { return state_; }
+  const SearchBoxState& state() const { return state_; }
+
+  // After the rows changed.
+  void reloadRows();
+  // After the logic changed the current row or the text.
+  void showState();
+  // Empties the rows and the text.
+  void clear();
+
+  QLineEdit* edit() const { return edit_; }
+  QListView* list() const { return list_; }
+
+ signals:
+  void changed();             // the user edited the text
+  void keyDown(int key);      // before the key takes effect
+  void doubleClicked();       // a row was double-clicked (and is current)
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void follow();
+  void pick(int row);
+  void showCurrentRow();
+
+  SearchBoxState state_;
+  StringListModel model_;
+  QLineEdit* edit_;
+  QListView* list_;
+};
+
+}  // namespace ravnel

@@ -1,0 +1,84 @@
+#pragma once
+// Builds Form1 on temporary folders acting as drives, with message boxes that are recorded.
+#include "app/form1.h"
+#include "platform/qt/message_boxes.h"
+#include "platform/system/disk_directory_reader.h"
+#include "platform/system/disk_folder_lister.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+namespace ravnel::testing {
+
+namespace fs = std::filesystem;
+
+class RecordedMessages : public MessageBoxes {
+ public:
+  void show(QWidget*, const QString& text) override { texts.push_back(text.toStdString()); }
+  std::vector<std::string> texts;
+};
+
+class TempDrives : public DriveSource {
+ public:
+  std::vector<Drive> list;
+  std::set<std::string> unreachable;
+  std::vector<Drive> drives() override { return list; }
+  bool reachable(const std::string& root) override { return !unreachable.count(root) && fs::is_directory(root); }
+};
+
+class FormTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ravnel-form-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    base = pattern;
+    drive = base + "/drive";
+    fs::create_directories(drive);
+    fs::create_directories(base + "/other");
+    drives.list = {Drive{"Home", drive}, Drive{"Other", base + "/other"}, Drive{"Gone", base + "/missing"}};
+  }
+  void TearDown() override {
+    form.reset();
+    fs::remove_all(base);
+  }
+
+  Form1& open() {
+    form = std::make_unique<Form1>(Form1::Collaborators{drives, readerFactory, lister, messages});
+    form->show();
+    return *form;
+  }
+
+  void file(const std::string& relative) {
+    const fs::path path = fs::path(drive) / relative;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "not really audio";
+  }
+
+  template <typename W = QWidget>
+  W* control(const char* name) {
+    W* widget = form->findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+  }
+
+  // Clicks a button and waits for the walk it starts to end.
+  void scanWith(const char* buttonName) {
+    QTest::mouseClick(control(buttonName), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !form->scanning(); }, 10000));
+  }
+
+  std::string base, drive;
+  TempDrives drives;
+  RecordedMessages messages;
+  DiskFolderLister lister;
+  Form1::ReaderFactory readerFactory = [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); };
+  std::unique_ptr<Form1> form;
+};
+
+}  // namespace ravnel::testing

@@ -187,6 +187,8 @@ std::string Form1::currentDriveRoot() const {
   return drives_[static_cast<std::size_t>(driveIndex_)].root;
 }
 
+const SearchBoxState& Form1::Combo1State() const { return Combo1->state(); }
+
 void Form1::Drive1_Change(int index) {
   if (index >= 0 && index < static_cast<int>(drives_.size()) &&
       c_.drives.reachable(drives_[static_cast<std::size_t>(index)].root))

@@ -5,6 +5,7 @@
 #include "platform/system/drives.h"
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"
+#include "playlist/search_box.h"
 
 #include <QString>
 #include <QWidget>
@@ -65,6 +66,7 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   void Drive1_Change(int index);
 
   bool scanning() const { return scan_ != nullptr; }
+  const SearchBoxState& Combo1State() const;
   void cancelScan();
   // The drive root that the drive box shows.
   std::string currentDriveRoot() const;

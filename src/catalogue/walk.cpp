@@ -85,6 +85,10 @@ WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists
       stack.emplace_back(std::move(child));  // top is not used after this
       continue;
     }
+    if (!top.files.empty() && observer && observer->cancelled()) {
+      result.end = WalkEnd::Cancelled;
+      return result;
+    }
     if (!appendFiles(top, lists, options, result, observer)) {
       result.end = WalkEnd::ListFull;
       return result;

@@ -130,15 +130,18 @@ TEST(Walk, FolderScanLeavesFileNamesAlone) {
   EXPECT_EQ(lists.List12.rows(), (std::vector<std::string>{"kept from the last file scan"}));
 }
 
-class CancelAfter : public WalkObserver {
+// Asks the walk to stop once it has found a number of files.
+class CancelAfterFiles : public WalkObserver {
  public:
-  explicit CancelAfter(int directories) : left_(directories) {}
+  explicit CancelAfterFiles(int files) : limit_(files) {}
   void enteringDirectory(const std::string& path) override { entered.push_back(path); }
-  bool cancelled() override { return left_-- <= 0; }
+  void fileFound(int filesSoFar) override { found_ = filesSoFar; }
+  bool cancelled() override { return found_ >= limit_; }
   std::vector<std::string> entered;
 
  private:
-  int left_;
+  int limit_;
+  int found_ = 0;
 };
 
 TEST(Walk, CancelKeepsWhatWasFound) {
@@ -146,12 +149,32 @@ TEST(Walk, CancelKeepsWhatWasFound) {
   reader.tree["/d"] = {{"a", "b"}, {"root.mp3"}};
   reader.tree["/d/b"] = {{}, {"b.mp3"}};
   reader.tree["/d/a"] = {{}, {"a.mp3"}};
-  CancelAfter observer(2);  // lets /d and /d/b be read, then stops
+  CancelAfterFiles observer(1);
   WalkResult result;
   const ScanLists lists = walk(reader, "/d", &result, &observer);
   EXPECT_EQ(result.end, WalkEnd::Cancelled);
   EXPECT_EQ(observer.entered, (std::vector<std::string>{"/d", "/d/b"}));
   EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/b/b.mp3"}));
+}
+
+// Cancels while the walk is inside a directory's read, as the Cancel button can.
+class CancelDuringRead : public WalkObserver {
+ public:
+  void enteringDirectory(const std::string&) override { entered_ = true; }
+  bool cancelled() override { return entered_; }
+
+ private:
+  bool entered_ = false;
+};
+
+TEST(Walk, CancelDuringAReadAddsNoneOfThatDirectorysFiles) {
+  FakeReader reader;
+  reader.tree["/d"] = {{}, {"a.mp3", "b.mp3"}};
+  CancelDuringRead observer;
+  WalkResult result;
+  const ScanLists lists = walk(reader, "/d", &result, &observer);
+  EXPECT_EQ(result.end, WalkEnd::Cancelled);
+  EXPECT_TRUE(lists.lstFoundFiles.empty());
 }
 
 TEST(Walk, NamesSortIgnoringCaseThenByBytes) {

@@ -1,0 +1,233 @@
+// "Add Files" and "Add Folders": the walk, the counters, the emptying rules and the finish step.
+#include "form_fixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+
+#include <condition_variable>
+#include <mutex>
+
+namespace ravnel::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+TEST_F(FormTest, AddFilesWalksTheDriveIntoTheScanLists) {
+  file("b.mp3");
+  file("a.mp3");
+  file("x/c.mp3");
+  file("x/notes.txt");
+  Form1& window = open();
+  scanWith("Command4");
+  EXPECT_EQ(control<QLabel>("Label1")->text(), "Filename:");
+  EXPECT_EQ(window.SearchMode, "file");
+  EXPECT_TRUE(window.lstFoundFiles.empty());  // emptied again by the finish step
+  EXPECT_EQ(window.List11.rows(), (Rows{drive + "/x/", drive + "/", drive + "/"}));
+  EXPECT_EQ(window.List12.rows(), (Rows{"c.mp3", "a.mp3", "b.mp3"}));
+  EXPECT_EQ(window.lblCount, "0");
+  EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"a.mp3", "b.mp3", "c.mp3"}));
+  EXPECT_TRUE(control("Command2")->isEnabled());
+  EXPECT_TRUE(control("Combo1Edit")->hasFocus());
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(FormTest, DriveWithoutMp3FilesIsReported) {
+  file("readme.txt");
+  file(".hidden/secret.mp3");
+  for (const char* command : {"Command4", "Command5"}) {
+    Form1& window = open();
+    scanWith(command);
+    EXPECT_EQ(messages.texts, (Rows{"There is no Mp3 Files in this Drive."})) << command;
+    EXPECT_TRUE(window.Combo1State().rows.empty());
+    EXPECT_FALSE(control("Command2")->isEnabled());
+    EXPECT_EQ(window.lblCount, "0");
+    EXPECT_EQ(window.lblCount1, "0");
+    messages.texts.clear();
+  }
+}
+
+TEST_F(FormTest, AddFoldersRecordsItsModeAndCaption) {
+  file("pop/best/one.mp3");
+  file("rock/best/two.mp3");
+  Form1& window = open();
+  scanWith("Command5");
+  EXPECT_EQ(control<QLabel>("Label1")->text(), "Folder:");
+  EXPECT_EQ(window.SearchMode, "dir");
+  EXPECT_EQ(window.List11.rows(), (Rows{drive + "/rock/best/", drive + "/pop/best/"}));
+  EXPECT_TRUE(window.List12.empty());
+  EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"best", "best"}));
+  EXPECT_TRUE(control("Command2")->isEnabled());
+}
+
+// Every hidden list gets a marker row; after each command, exactly its own lists are empty.
+TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
+  struct Case {
+    const char* command;
+    std::set<std::string> emptied;
+  };
+  const Case cases[] = {
+      {"Command4", {"lstFoundFiles", "List1", "List2", "List3", "List5", "List6", "List7", "List8", "List11", "List12",
+                    "List13", "List131"}},
+      {"Command5", {"lstFoundFiles", "List1", "List11", "List13", "List50", "List60", "List80", "List130", "List131"}},
+  };
+  for (const auto& c : cases) {
+    Form1& window = open();
+    const std::vector<std::pair<std::string, StringList*>> plain = {
+        {"lstFoundFiles", &window.lstFoundFiles}, {"List1", &window.List1},   {"List2", &window.List2},
+        {"List5", &window.List5},                 {"List8", &window.List8},   {"List11", &window.List11},
+        {"List12", &window.List12},               {"List13", &window.List13}, {"List50", &window.List50},
+        {"List80", &window.List80},               {"Path1", &window.Path1},   {"Dirpath", &window.Dirpath}};
+    const std::vector<std::pair<std::string, SortedStringList*>> sorted = {
+        {"List3", &window.List3},   {"List6", &window.List6},     {"List7", &window.List7},
+        {"List60", &window.List60}, {"List130", &window.List130}, {"List131", &window.List131}};
+    std::vector<std::pair<std::string, RowList*>> lists;
+    for (auto& [name, list] : plain) {
+      list->append("marker");
+      lists.emplace_back(name, list);
+    }
+    for (auto& [name, list] : sorted) {
+      list->insert("marker----1");
+      lists.emplace_back(name, list);
+    }
+    window.List9.append("marker");
+    scanWith(c.command);  // an empty drive: nothing is added back
+    for (auto& [name, list] : lists) EXPECT_EQ(list->empty(), c.emptied.count(name) == 1) << c.command << " " << name;
+    EXPECT_EQ(window.List9.count(), 1);
+  }
+}
+
+// Holds the walk inside one directory until the test lets it go.
+class GatedReader : public DirectoryReader {
+ public:
+  GatedReader(std::string root, std::string gate, std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync,
+              std::shared_ptr<bool> open)
+      : disk_(std::move(root)), gate_(std::move(gate)), sync_(std::move(sync)), open_(std::move(open)) {}
+  ReadResult read(const std::string& path) override {
+    if (path == gate_) {
+      std::unique_lock lock(sync_->first);
+      sync_->second.wait_for(lock, std::chrono::seconds(10), [this] { return *open_; });
+    }
+    return disk_.read(path);
+  }
+
+ private:
+  DiskDirectoryReader disk_;
+  std::string gate_;
+  std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync_;
+  std::shared_ptr<bool> open_;
+};
+
+class GatedScanTest : public FormTest {
+ protected:
+  void SetUp() override {
+    FormTest::SetUp();
+    readerFactory = [this](const std::string& root) {
+      return std::make_unique<GatedReader>(root, drive + "/a", sync, gateOpen);
+    };
+  }
+  void release() {
+    {
+      std::lock_guard lock(sync->first);
+      *gateOpen = true;
+    }
+    sync->second.notify_all();
+  }
+  std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+  std::shared_ptr<bool> gateOpen = std::make_shared<bool>(false);
+};
+
+TEST_F(GatedScanTest, WindowStaysUsableDuringTheWalkAndEscapeCancelsIt) {
+  file("b/first.mp3");
+  file("a/held.mp3");
+  file("root.mp3");
+  Form1& window = open();
+  QTest::mouseClick(control("Command4"), Qt::LeftButton);
+  ASSERT_TRUE(window.scanning());
+  for (const char* name : {"Command4", "Command5", "Drive1", "Command2"}) EXPECT_FALSE(control(name)->isEnabled()) << name;
+  EXPECT_TRUE(control("ScanProgress")->isVisible());
+  EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>("ScanProgressText")->text().startsWith("1 file found"); }, 5000));
+
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !window.scanning(); }, 10000));
+  // b was walked before a; the walk stopped before the root's own files.
+  EXPECT_EQ(window.List12.rows(), (Rows{"first.mp3"}));
+  EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"first.mp3"}));
+  EXPECT_FALSE(control("ScanProgress")->isVisible());
+  for (const char* name : {"Command4", "Command5", "Drive1", "Command2"}) EXPECT_TRUE(control(name)->isEnabled()) << name;
+  EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(GatedScanTest, ClosingTheWindowDuringTheWalkEndsItCleanly) {
+  file("a/held.mp3");
+  open();
+  QTest::mouseClick(control("Command4"), Qt::LeftButton);
+  ASSERT_TRUE(form->scanning());
+  std::thread opener([this] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    release();
+  });
+  form->close();  // joins the walking thread
+  EXPECT_FALSE(form->scanning());
+  opener.join();
+  form.reset();
+}
+
+class FailingReader : public DirectoryReader {
+ public:
+  FailingReader(std::string root, std::string failing) : disk_(std::move(root)), failing_(std::move(failing)) {}
+  ReadResult read(const std::string& path) override {
+    if (path == failing_) return ReadResult{ReadStatus::Failed, {}, "Cannot read the folder " + path + ": Input/output error."};
+    return disk_.read(path);
+  }
+
+ private:
+  DiskDirectoryReader disk_;
+  std::string failing_;
+};
+
+TEST_F(FormTest, FailureMidWalkIsShownAndWhatWasFoundIsKept) {
+  file("b/kept.mp3");
+  file("a/lost.mp3");
+  readerFactory = [this](const std::string& root) { return std::make_unique<FailingReader>(root, drive + "/a"); };
+  Form1& window = open();
+  scanWith("Command4");
+  EXPECT_EQ(messages.texts, (Rows{"Cannot read the folder " + drive + "/a: Input/output error."}));
+  EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"kept.mp3"}));
+  EXPECT_TRUE(control("Command2")->isEnabled());
+}
+
+// A volume with more MP3 files than a list can hold, without writing them all to disk.
+class CrowdedReader : public DirectoryReader {
+ public:
+  ReadResult read(const std::string& path) override {
+    ReadResult result;
+    if (path.ends_with("/drive")) {
+      result.listing.subdirectories = {"one", "two"};
+    } else {
+      for (int i = 0; i < 20000; ++i) result.listing.mp3Files.push_back("track" + std::to_string(i) + ".mp3");
+    }
+    return result;
+  }
+};
+
+TEST_F(FormTest, ListFullIsReportedAndTheCatalogueUsesWhatFits) {
+  readerFactory = [](const std::string&) { return std::make_unique<CrowdedReader>(); };
+  Form1& window = open();
+  scanWith("Command4");
+  EXPECT_EQ(messages.texts, (Rows{"You've filled the list box. Abandoning search..."}));
+  EXPECT_EQ(window.List12.count(), RowList::kMaxRows);
+  EXPECT_EQ(window.Combo1State().rows.count(), RowList::kMaxRows);
+  EXPECT_EQ(window.lblCount, "0");
+  EXPECT_TRUE(control("Command2")->isEnabled());
+}
+
+}  // namespace
+}  // namespace ravnel::testing

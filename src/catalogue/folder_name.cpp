@@ -1,5 +1,7 @@
 #include "catalogue/folder_name.h"
 
+#include "catalogue/text.h"
+
 namespace ravnel {
 
 std::string withoutTrailingSeparator(std::string_view path) {
@@ -14,6 +16,8 @@ std::string lastComponent(std::string_view path) {
   const std::size_t at = folder.rfind(kPathSeparator);
   return at == std::string::npos ? folder : folder.substr(at + 1);
 }
+
+std::string folderLabel(std::string_view folder) { return upperCase(lastComponent(folder)); }
 
 std::string joinPath(std::string_view folder, std::string_view name) {
   std::string path;

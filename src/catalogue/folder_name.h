@@ -20,6 +20,10 @@ std::string withoutTrailingSeparator(std::string_view path);
 // "/home/ann/rock/" give "rock", "/" gives "/", a path without a separator is its own name.
 std::string lastComponent(std::string_view path);
 
+// A folder as the folder label shows it: its last component, upper-cased ("ROCK" for
+// "/home/ann/Music/Rock", "/" for "/").
+std::string folderLabel(std::string_view folder);
+
 // folder, a separator and name, without doubling the separator when folder already ends in one.
 std::string joinPath(std::string_view folder, std::string_view name);
 

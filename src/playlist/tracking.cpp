@@ -2,7 +2,6 @@
 
 #include "catalogue/folder_name.h"
 #include "catalogue/tagged_entry.h"
-#include "catalogue/text.h"
 
 #include <algorithm>
 
@@ -20,7 +19,7 @@ std::optional<std::string> labelForRow(const CatalogueLists& l, int j) {
   if (folder.empty() || withoutTrailingSeparator(folder) == withoutTrailingSeparator(l.fileScanRoot)) {
     return std::nullopt;
   }
-  return upperCase(lastComponent(folder));
+  return folderLabel(folder);
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ TEST(FolderNameTest, FolderAndLastComponentOfPaths) {
   }
 }
 
+TEST(FolderNameTest, FolderLabelIsTheLastComponentUpperCased) {
+  EXPECT_EQ(folderLabel("/home/ann/Music/Rock"), "ROCK");
+  EXPECT_EQ(folderLabel("/home/ann/Music/rock classics/"), "ROCK CLASSICS");
+  EXPECT_EQ(folderLabel("/m/Straße"), "STRASSE");
+  EXPECT_EQ(folderLabel("/"), "/");
+}
+
 TEST(FolderNameTest, JoinPathNeverDoublesTheSeparator) {
   EXPECT_EQ(joinPath("/", "a.mp3"), "/a.mp3");
   EXPECT_EQ(joinPath("/home/ann", "a.mp3"), "/home/ann/a.mp3");

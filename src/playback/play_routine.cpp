@@ -1,0 +1,25 @@
+#include "playback/play_routine.h"
+
+#include "catalogue/folder_name.h"
+
+namespace ravnel {
+
+std::optional<StartedRow> playCurrentRow(PlaylistColumns& playlist, MediaPlayer& player, int32_t& playingIndex) {
+  if (playlist.count() == 0) return std::nullopt;
+  if (playlist.List9.currentRow() == RowList::kNoRow) playlist.List9.setCurrentRow(0);
+  const int row = playlist.List9.currentRow();
+  player.setCurrentPosition(0.0);
+  player.setFileName(playlist.Path1.at(row));
+  playingIndex = row;
+  return StartedRow{row, playlist.Path1.at(row), folderLabel(playlist.Dirpath.at(row))};
+}
+
+std::optional<int> rowAfterEnd(int32_t playingIndex, int rowCount) {
+  const int64_t next = static_cast<int64_t>(playingIndex) + 1;
+  if (next < 0) return std::nullopt;
+  if (next == rowCount) return 0;
+  if (next < rowCount) return static_cast<int>(next);
+  return std::nullopt;
+}
+
+}  // namespace ravnel

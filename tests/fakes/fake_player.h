@@ -1,0 +1,55 @@
+#pragma once
+// A media player that records what it is asked and lets the test fire its notifications.
+#include "playback/media_player.h"
+
+#include <string>
+#include <vector>
+
+namespace ravnel::testing {
+
+class FakePlayer : public MediaPlayer {
+ public:
+  std::vector<std::string> calls;  // "position 0", "file /a.mp3", "play", "pause", "stop"
+  double position = 0.0;
+  int positionReads = 0;
+  PlayState state = PlayState::Stopped;
+  Listener listener;
+
+  void setListener(Listener l) override { listener = std::move(l); }
+  void setFileName(const std::string& path) override {
+    calls.push_back("file " + path);
+    file_ = path;
+    state = PlayState::Playing;
+  }
+  std::string fileName() const override { return file_; }
+  double currentPosition() const override {
+    ++const_cast<FakePlayer*>(this)->positionReads;
+    return position;
+  }
+  void setCurrentPosition(double seconds) override {
+    calls.push_back("position " + std::to_string(static_cast<int>(seconds)));
+    position = seconds;
+  }
+  void play() override {
+    calls.push_back("play");
+    state = PlayState::Playing;
+  }
+  void pause() override {
+    calls.push_back("pause");
+    state = PlayState::Paused;
+  }
+  void stop() override {
+    calls.push_back("stop");
+    state = PlayState::Stopped;
+  }
+  PlayState playState() const override { return state; }
+
+  void fireEndOfStream() { if (listener.endOfStream) listener.endOfStream(); }
+  void fireOpenStateChange() { if (listener.openStateChange) listener.openStateChange(); }
+  void firePlayStateChange() { if (listener.playStateChange) listener.playStateChange(); }
+
+ private:
+  std::string file_;
+};
+
+}  // namespace ravnel::testing

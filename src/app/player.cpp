@@ -1,6 +1,8 @@
 #include "app/player.h"
 
 #include "app/form1.h"
+#include "app/frm_splash.h"
+#include "app/start_up.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/storage_drives.h"
 #include "platform/system/disk_directory_reader.h"
@@ -10,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace ravnel {
 namespace {
@@ -43,16 +46,20 @@ int runPlayer(int argc, char** argv) {
   const QtMessageHandler previous = qInstallMessageHandler(fatalStartupHandler);
   QApplication app(argc, argv);
   qInstallMessageHandler(previous);
-  QApplication::setApplicationName(QStringLiteral("Ravnel Player"));
-  QApplication::setApplicationVersion(QStringLiteral(RAVNEL_VERSION));
+  setUpApplication();
 
   StorageDrives drives;
   DiskFolderLister folderLister;
   ModalMessageBoxes messages;
-  Form1 window(Form1::Collaborators{
-      drives, [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); }, folderLister,
-      messages});
-  window.show();
+  // The main window exists only once the user has gone on from the splash window.
+  std::unique_ptr<Form1> window;
+  const bool onward = openThroughSplash([&] {
+    window = std::make_unique<Form1>(Form1::Collaborators{
+        drives, [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); }, folderLister,
+        messages});
+    window->show();
+  });
+  if (!onward) return 0;  // the splash was closed: end without the main window
   return app.exec();
 }
 

@@ -4,6 +4,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ravnel {
 namespace {
 
@@ -73,6 +76,52 @@ QPixmap drawBanner(QSize size, qreal pixelRatio) {
   painter.drawText(QRectF(-size.height() / 2.0, -size.width() / 2.0, size.height(), size.width()), Qt::AlignCenter,
                    QStringLiteral("Ravnel Player"));
   return pixmap;
+}
+
+// A rounded tile in the banner's blues with its amber level bars, and a white play triangle.
+QImage drawAppIcon(int pixels) {
+  QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const qreal s = pixels;
+  const qreal margin = pixels <= 24 ? 0.5 : s / 32.0;
+  const QRectF tile(margin, margin, s - 2 * margin, s - 2 * margin);
+  QLinearGradient sky(0, 0, 0, s);
+  sky.setColorAt(0.0, QColor(0x14, 0x24, 0x4a));
+  sky.setColorAt(1.0, QColor(0x3c, 0x6e, 0xb4));
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(sky);
+  painter.drawRoundedRect(tile, s * 0.18, s * 0.18);
+
+  // Bars on whole pixels so that the small sizes stay sharp.
+  const int bars = pixels < 32 ? 3 : 4;
+  const qreal left = tile.left() + s * 0.16, right = tile.right() - s * 0.16;
+  const qreal pitch = (right - left) / bars;
+  const qreal barWidth = std::max<qreal>(1.0, std::round(pitch * 0.62));
+  const qreal floor = std::round(tile.bottom() - s * 0.14);
+  const qreal heights[] = {0.16, 0.24, 0.11, 0.20};
+  painter.setBrush(QColor(0xf2, 0xb1, 0x34));
+  for (int i = 0; i < bars; ++i) {
+    const qreal x = std::round(left + pitch * i + (pitch - barWidth) / 2);
+    const qreal height = std::max<qreal>(2.0, std::round(s * heights[i]));
+    painter.drawRect(QRectF(x, floor - height, barWidth, height));
+  }
+
+  QPainterPath play;
+  play.moveTo(s * 0.34, s * 0.14);
+  play.lineTo(s * 0.74, s * 0.36);
+  play.lineTo(s * 0.34, s * 0.58);
+  play.closeSubpath();
+  painter.setBrush(Qt::white);
+  painter.drawPath(play);
+  return image;
+}
+
+QIcon appIcon() {
+  QIcon icon;
+  for (const int pixels : kAppIconSizes) icon.addPixmap(QPixmap::fromImage(drawAppIcon(pixels)));
+  return icon;
 }
 
 }  // namespace ravnel

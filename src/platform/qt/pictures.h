@@ -1,7 +1,11 @@
 #pragma once
 // The program's own pictures, drawn at the screen's pixel ratio so they stay crisp when scaled.
+#include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QSize>
+
+#include <initializer_list>
 
 namespace ravnel {
 
@@ -9,5 +13,12 @@ enum class Picture { Play, Pause, Stop };
 
 QPixmap drawPicture(Picture picture, QSize logicalSize, qreal pixelRatio);
 QPixmap drawBanner(QSize logicalSize, qreal pixelRatio);
+
+// The application icon, square, at the given size in pixels. It draws no text, so it needs no
+// running application and the icon files can be made from it by a plain program.
+QImage drawAppIcon(int pixels);
+// The icon sizes a desktop theme usually asks for.
+constexpr std::initializer_list<int> kAppIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+QIcon appIcon();
 
 }  // namespace ravnel

@@ -31,6 +31,19 @@ class MediaPlayer {
   virtual void play() = 0;
   virtual void pause() = 0;
   virtual void stop() = 0;
+
+  // What a display of the component shows. Defaults let a simple player leave them out.
+  enum class PlayState { Stopped, Paused, Playing };
+  virtual PlayState playState() const { return PlayState::Stopped; }
+  // "Playing", "Paused", "Stopped", or why the file cannot be played ("Cannot play a.mp3: ...").
+  virtual std::string statusText() const { return {}; }
+  // Length of the loaded file in seconds; 0 while unknown.
+  virtual double duration() const { return 0.0; }
+  // 0 (silent) to 1 (as decoded).
+  virtual double volume() const { return 1.0; }
+  virtual void setVolume(double /*volume*/) {}
+  // Called on the window's thread whenever statusText(), playState() or duration() may have changed.
+  virtual void setStatusListener(std::function<void()> /*listener*/) {}
 };
 
 }  // namespace ravnel

@@ -1,0 +1,55 @@
+#pragma once
+// One MP3 file decoded by libmpg123 to interleaved 32-bit float frames at the file's own rate:
+// gapless (encoder delay and padding removed from the LAME/Xing info), tags skipped by the library,
+// sample-accurate seeking.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+struct mpg123_handle_struct;
+
+namespace ravnel {
+
+class Mp3Decoder {
+ public:
+  Mp3Decoder();
+  ~Mp3Decoder();
+  Mp3Decoder(const Mp3Decoder&) = delete;
+  Mp3Decoder& operator=(const Mp3Decoder&) = delete;
+
+  // Opens the file and reads up to its first audio frame. Returns "" when it can be decoded, else
+  // the reason in a few plain words ("file not found", "not an MP3 file", ...).
+  std::string open(const std::string& path);
+  void close();
+  bool isOpen() const { return fd_ >= 0; }
+
+  int rate() const { return rate_; }
+  int channels() const { return channels_; }
+  // Length in seconds as the file's headers tell it (exact with a Xing/LAME header); 0 if unknown.
+  double durationSeconds() const;
+
+  enum class Result {
+    Frames,     // frames were appended (maybe none, rarely)
+    NewFormat,  // the stream changed rate or channel count: read rate() and channels() again
+    Done,       // the end of the stream
+    Failed,     // the stream cannot be decoded further: see failure()
+  };
+  // Appends up to maxFrames decoded frames to out.
+  Result read(std::vector<float>& out, std::size_t maxFrames);
+  const std::string& failure() const { return failure_; }
+
+  // Moves to the frame nearest `seconds` (clamped to the stream); returns the position reached.
+  double seek(double seconds);
+
+ private:
+  std::string formatFailure() const;
+
+  mpg123_handle_struct* handle_ = nullptr;
+  int fd_ = -1;
+  int rate_ = 0;
+  int channels_ = 0;
+  int emptyReads_ = 0;  // successive reads that gave nothing: a guard against endless resyncing
+  std::string failure_;
+};
+
+}  // namespace ravnel

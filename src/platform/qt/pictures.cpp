@@ -1,5 +1,6 @@
 #include "platform/qt/pictures.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -52,29 +53,37 @@ QPixmap drawBanner(QSize size, qreal pixelRatio) {
   QPainter painter(&pixmap);
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setRenderHint(QPainter::TextAntialiasing);
-  QLinearGradient sky(0, 0, 0, size.height());
+  const qreal w = size.width(), h = size.height();
+  QLinearGradient sky(0, 0, 0, h);
   sky.setColorAt(0.0, QColor(0x14, 0x24, 0x4a));
   sky.setColorAt(1.0, QColor(0x3c, 0x6e, 0xb4));
   painter.fillRect(QRect(QPoint(0, 0), size), sky);
-  // A few rising bars, like a level meter.
+
+  // A few level bars along the foot, kept clear of the name above them.
+  const qreal barZone = h * 0.22, margin = std::max<qreal>(4.0, w / 12);
   painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor(0xf2, 0xb1, 0x34, 220));
   const int bars = 5;
-  const qreal barWidth = size.width() / (bars * 2.0 + 1);
+  const qreal pitch = (w - 2 * margin) / bars;
+  const qreal heights[] = {0.45, 0.8, 0.3, 1.0, 0.6};
   for (int i = 0; i < bars; ++i) {
-    const qreal height = size.height() * (0.10 + 0.05 * ((i * 3) % bars));
-    painter.setBrush(QColor(0xf2, 0xb1, 0x34, 200));
-    painter.drawRect(QRectF(barWidth * (1 + 2 * i), size.height() - height - 6, barWidth, height));
+    const qreal height = std::round((barZone - margin) * heights[i]);
+    painter.drawRect(QRectF(std::round(margin + pitch * i + pitch * 0.2), h - margin - height, std::round(pitch * 0.6), height));
   }
-  // The product name, read from bottom to top.
-  painter.translate(size.width() / 2.0, size.height() / 2.0 - 10);
-  painter.rotate(-90);
+
+  // The product name, read from bottom to top, as large as the strip above the bars allows.
+  const QString name = QStringLiteral("Ravnel Player");
+  const QRectF strip(0, 0, h - barZone - 2 * margin, w);  // in the turned coordinates: x runs up the banner
   QFont font(QStringLiteral("Times New Roman"));
   font.setBold(true);
-  font.setPixelSize(qMax(10, size.width() / 3));
+  font.setPixelSize(qMax(8, static_cast<int>(w / 3)));
+  const qreal length = QFontMetricsF(font).horizontalAdvance(name);
+  if (length > strip.width()) font.setPixelSize(qMax(8, static_cast<int>(font.pixelSize() * strip.width() / length)));
+  painter.translate(0, h - barZone - margin);
+  painter.rotate(-90);
   painter.setFont(font);
   painter.setPen(Qt::white);
-  painter.drawText(QRectF(-size.height() / 2.0, -size.width() / 2.0, size.height(), size.width()), Qt::AlignCenter,
-                   QStringLiteral("Ravnel Player"));
+  painter.drawText(strip, Qt::AlignCenter, name);
   return pixmap;
 }
 

@@ -3,6 +3,8 @@
 #include "app/scan_job.h"
 #include "catalogue/file_catalogue.h"
 #include "catalogue/folder_catalogue.h"
+#include "playback/play_routine.h"
+#include "playback/time_for.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/picture_button.h"
 #include "platform/qt/pictures.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTimer>
@@ -79,12 +82,19 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
   setFixedSize(px(5415), px(6090));
   buildControls();
 
+  c_.M1.setListener(MediaPlayer::Listener{[this] { M1_EndOfStream(); }, [this] { M1_OpenStateChange(); },
+                                         [this] { M1_PlayStateChange(); }});
+
   // Load: the timer is off and nothing can be added before a scan.
   Timer1->stop();
   Command2->setEnabled(false);
 }
 
-Form1::~Form1() { scan_.reset(); }
+Form1::~Form1() {
+  scan_.reset();
+  c_.M1.setListener({});  // nothing may call back into a window that is gone
+  c_.M1.stop();
+}
 
 void Form1::buildControls() {
   Label9 = label(this, "Label9", QStringLiteral("Mp3 Drive:"), twips(0, 120, 1215, 255));
@@ -132,6 +142,7 @@ void Form1::buildControls() {
   useButtonFace(List9View);
   connect(List9View->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& current) { List9.setCurrentRow(current.isValid() ? current.row() : RowList::kNoRow); });
+  connect(List9View, &QListView::doubleClicked, this, &Form1::Command3_Click);
   List9View->installEventFilter(this);
 
   M1Area = place(this, "M1", twips(0, 4080, 5295, 615), new QWidget);
@@ -140,6 +151,15 @@ void Form1::buildControls() {
   Image2 = place(Frame1, "Image2", twips(480, 255, 165, 180), new PictureButton(Picture::Play));
   Image3 = place(Frame1, "Image3", twips(840, 260, 165, 180), new PictureButton(Picture::Pause));
   Image6 = place(Frame1, "Image6", twips(1200, 260, 165, 165), new PictureButton(Picture::Stop));
+  connect(Image2, &PictureButton::clicked, this, &Form1::Image2_Click);
+  connect(Image3, &PictureButton::clicked, this, &Form1::Image3_Click);
+  connect(Image6, &PictureButton::clicked, this, &Form1::Image6_Click);
+  for (PictureButton* picture : {Image2, Image3, Image6})
+    connect(picture, &PictureButton::mouseMoved, picture, [picture] { picture->setBorderStyle(1); });
+  // Moving over the frame or the window's own background takes the borders away.
+  setMouseTracking(true);
+  Frame1->setMouseTracking(true);
+  Frame1->installEventFilter(this);
 
   Label3 = label(this, "Label3", QStringLiteral("Folder:"), twips(1200, 4920, 585, 225));
   Label6 = label(this, "Label6", QStringLiteral(" "), twips(1920, 4920, 45, 225));
@@ -154,6 +174,8 @@ void Form1::buildControls() {
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(1);
+  Timer1->setTimerType(Qt::PreciseTimer);
+  connect(Timer1, &QTimer::timeout, this, &Form1::TimeFor);
 
   // The walk's progress, over the (then empty) list of the search box.
   scanPanel_ = place(this, "ScanProgress", twips(1200, 960, 4095, 1170), new QWidget);
@@ -175,11 +197,19 @@ void Form1::buildControls() {
   progressTimer_->setInterval(100);
   connect(progressTimer_, &QTimer::timeout, this, &Form1::showProgress);
 
-  setTabOrder(Drive1, Command4);
-  setTabOrder(Command4, Command5);
-  setTabOrder(Command5, Combo1);
-  setTabOrder(Combo1, Command2);
-  setTabOrder(Command2, List9View);
+  // Keyboard and assistive tools: top to bottom, and each box named by the caption beside it.
+  QWidget* order[] = {Drive1, Command4, Command5, Combo1, Command2, List9View, Image2, Image3, Image6};
+  for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+  Label9->setBuddy(Drive1);
+  Label1->setBuddy(Combo1->edit());
+  Pla->setBuddy(List9View);
+  Drive1->setAccessibleName(Label9->text());
+  Combo1->edit()->setAccessibleName(Label1->text());
+  List9View->setAccessibleName(Pla->text());
+  Combo1->list()->setAccessibleName(QStringLiteral("Search results"));
+  Image2->setAccessibleName(QStringLiteral("Play"));
+  Image3->setAccessibleName(QStringLiteral("Pause"));
+  Image6->setAccessibleName(QStringLiteral("Stop"));
 }
 
 std::string Form1::currentDriveRoot() const {
@@ -354,8 +384,89 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
       DeleteItem();
       return true;
     }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Command3_Click();
+      return true;
+    }
+    if (key == Qt::Key_Space) {
+      togglePlayPause();
+      return true;
+    }
   }
+  if (watched == Frame1 && event->type() == QEvent::MouseMove &&
+      !Frame1->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
+    clearPictureBorders();
   return QWidget::eventFilter(watched, event);
+}
+
+void Form1::mouseMoveEvent(QMouseEvent* event) {
+  if (!childAt(event->position().toPoint())) clearPictureBorders();
+  QWidget::mouseMoveEvent(event);
+}
+
+void Form1::clearPictureBorders() {
+  for (PictureButton* picture : {Image2, Image3, Image6}) picture->setBorderStyle(0);
+}
+
+void Form1::Command3_Click() {
+  const std::optional<StartedRow> started = playCurrentRow(*this, c_.M1, PlayingIndex);
+  if (!started) return;
+  showPlaylistRow(started->row);
+  setLabelText(Label2, QString::fromStdString(started->fullPath));
+  setLabelText(Label6, QString());
+  setLabelText(Label6, QString::fromStdString(started->folderLabel));
+}
+
+void Form1::M1_EndOfStream() {
+  Timer1->stop();
+  Label5->hide();
+  if (const std::optional<int> next = rowAfterEnd(PlayingIndex, List9.count())) {
+    List9.setCurrentRow(*next);
+    showPlaylistRow(*next);
+    Command3_Click();
+  }
+}
+
+void Form1::M1_OpenStateChange() {
+  Label5->show();
+  Timer1->start();
+}
+
+void Form1::M1_PlayStateChange() { setLabelText(Label5, QStringLiteral("0")); }
+
+void Form1::TimeFor() {
+  // Runs every millisecond: one position read, and the label only touched when its text changes.
+  const std::string text = timeText(c_.M1.currentPosition());
+  if (text != shownTime_) {
+    shownTime_ = text;
+    setLabelText(Label5, QString::fromStdString(text));
+  }
+}
+
+void Form1::Image2_Click() {
+  if (!c_.M1.fileName().empty()) c_.M1.play();
+}
+
+void Form1::Image3_Click() {
+  if (!c_.M1.fileName().empty()) c_.M1.pause();
+}
+
+void Form1::Image6_Click() {
+  c_.M1.stop();
+  c_.M1.setCurrentPosition(0.0);
+}
+
+void Form1::togglePlayPause() {
+  if (c_.M1.playState() == MediaPlayer::PlayState::Playing)
+    Image3_Click();
+  else
+    Image2_Click();
+}
+
+void Form1::showPlaylistRow(int row) {
+  const QModelIndex index = List9Model->index(row);
+  List9View->setCurrentIndex(index);
+  List9View->scrollTo(index);
 }
 
 void Form1::showMessage(std::string_view text) {
@@ -363,12 +474,16 @@ void Form1::showMessage(std::string_view text) {
 }
 
 void Form1::setLabelText(QLabel* target, const QString& text) {
+  if (target == Label5) shownTime_ = text.toStdString();
+  if (target == Label1) Combo1->edit()->setAccessibleName(text);
   target->setText(text);
   if (target == Label3 || target == Label5 || target == Label6) target->adjustSize();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
   scan_.reset();  // a running walk stops and its thread is joined before the window goes
+  Timer1->stop();
+  c_.M1.stop();
   event->accept();
 }
 

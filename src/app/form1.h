@@ -2,6 +2,7 @@
 // The main window. It owns every list, the two window-level fields and the controls; its handlers
 // are thin and leave the rules to the catalogue, playlist and playback code.
 #include "catalogue/catalogue_lists.h"
+#include "playback/media_player.h"
 #include "platform/system/drives.h"
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"
@@ -41,6 +42,7 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
     ReaderFactory directoryReader;  // dirList and Fillist: reads the directories of one volume
     FolderLister& Dirfile;
     MessageBoxes& messages;
+    MediaPlayer& M1;
   };
 
   explicit Form1(Collaborators collaborators, QWidget* parent = nullptr);
@@ -58,12 +60,23 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   void find();
   void findFolders();
   void DeleteItem();
+  void TimeFor();
 
   // Handlers.
   void Command4_Click();  // "Add Files"
   void Command5_Click();  // "Add Folders"
   void Command2_Click();  // "Add to Playlist"
   void Drive1_Change(int index);
+  void Command3_Click();  // the play routine: plays the playlist's current row
+  void Image2_Click();    // play
+  void Image3_Click();    // pause
+  void Image6_Click();    // stop
+  void M1_EndOfStream();
+  void M1_OpenStateChange();
+  void M1_PlayStateChange();
+
+  // Shows the playlist columns again after they were changed directly.
+  void refreshPlaylist();
 
   bool scanning() const { return scan_ != nullptr; }
   const SearchBoxState& Combo1State() const;
@@ -76,6 +89,7 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -89,17 +103,20 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   void finishCounter(QString& counter);
   void setScanning(bool on);
   void showProgress();
-  void refreshPlaylist();
   void addRoutine();
   void track();
   void showMessage(std::string_view text);
   void setLabelText(QLabel* label, const QString& text);
+  void showPlaylistRow(int row);
+  void clearPictureBorders();
+  void togglePlayPause();
 
   Collaborators c_;
   std::vector<Drive> drives_;
   int driveIndex_ = -1;  // the drive dirList is on
   ScanKind scanKind_ = ScanKind::Files;
   std::unique_ptr<ScanJob> scan_;
+  std::string shownTime_;  // what Label5 shows, so a timer tick can skip an unchanged text
 
   // Controls, by their names in the window design.
   QLabel* Label9 = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/storage_drives.h"
 #include "platform/system/disk_directory_reader.h"
+#include "platform/system/audio_engine.h"
 #include "platform/system/disk_folder_lister.h"
 
 #include <QApplication>
@@ -51,12 +52,16 @@ int runPlayer(int argc, char** argv) {
   StorageDrives drives;
   DiskFolderLister folderLister;
   ModalMessageBoxes messages;
+  // The engine's notifications reach the window through the event loop, on the window's thread.
+  AudioEngine engine([&app](std::function<void()> closure) {
+    QMetaObject::invokeMethod(&app, std::move(closure), Qt::QueuedConnection);
+  });
   // The main window exists only once the user has gone on from the splash window.
   std::unique_ptr<Form1> window;
   const bool onward = openThroughSplash([&] {
     window = std::make_unique<Form1>(Form1::Collaborators{
         drives, [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); }, folderLister,
-        messages});
+        messages, engine});
     window->show();
   });
   if (!onward) return 0;  // the splash was closed: end without the main window

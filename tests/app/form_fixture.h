@@ -1,6 +1,7 @@
 #pragma once
 // Builds Form1 on temporary folders acting as drives, with message boxes that are recorded.
 #include "app/form1.h"
+#include "fakes/fake_player.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/system/disk_directory_reader.h"
 #include "platform/system/disk_folder_lister.h"
@@ -49,7 +50,7 @@ class FormTest : public ::testing::Test {
   }
 
   Form1& open() {
-    form = std::make_unique<Form1>(Form1::Collaborators{drives, readerFactory, lister, messages});
+    form = std::make_unique<Form1>(Form1::Collaborators{drives, readerFactory, lister, messages, player});
     form->show();
     return *form;
   }
@@ -77,6 +78,7 @@ class FormTest : public ::testing::Test {
   TempDrives drives;
   RecordedMessages messages;
   DiskFolderLister lister;
+  FakePlayer player;
   Form1::ReaderFactory readerFactory = [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); };
   std::unique_ptr<Form1> form;
 };

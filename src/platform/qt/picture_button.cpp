@@ -1,12 +1,41 @@
 #include "platform/qt/picture_button.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace ravnel {
 
+namespace {
+
+class PictureButtonAccessible : public QAccessibleWidget {
+ public:
+  explicit PictureButtonAccessible(PictureButton* button) : QAccessibleWidget(button, QAccessible::Button) {}
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& action) override {
+    if (action == pressAction()) static_cast<PictureButton*>(widget())->press();
+  }
+};
+
+QAccessibleInterface* pictureButtonFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("ravnel::PictureButton") && object && object->isWidgetType())
+    return new PictureButtonAccessible(static_cast<PictureButton*>(object));
+  return nullptr;
+}
+
+}  // namespace
+
+void installPictureButtonAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(pictureButtonFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
 PictureButton::PictureButton(Picture picture, QWidget* parent) : QWidget(parent), picture_(picture) {
+  installPictureButtonAccessibility();
   setMouseTracking(true);
   setFocusPolicy(Qt::TabFocus);
   setCursor(Qt::ArrowCursor);
@@ -44,7 +73,7 @@ void PictureButton::mouseMoveEvent(QMouseEvent*) { emit mouseMoved(); }
 
 void PictureButton::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-    emit clicked();
+    press();
     return;
   }
   QWidget::keyPressEvent(event);

@@ -6,10 +6,16 @@
 
 namespace ravnel {
 
+// Assistive tools see a picture button as a button with a press action.
+void installPictureButtonAccessibility();
+
 class PictureButton : public QWidget {
   Q_OBJECT
  public:
   PictureButton(Picture picture, QWidget* parent = nullptr);
+
+  // Presses the button, as a click, Space or an assistive tool does.
+  void press() { emit clicked(); }
 
   // 0: no border, 1: a single fixed line.
   int borderStyle() const { return borderStyle_; }

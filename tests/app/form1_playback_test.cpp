@@ -1,0 +1,183 @@
+// Playing the playlist through the media player: the play routine, the advance at the end of a
+// file, the elapsed time and the transport pictures.
+#include "form_fixture.h"
+#include "platform/qt/picture_button.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QListView>
+#include <QMouseEvent>
+#include <QTimer>
+
+namespace ravnel::testing {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+class PlaybackTest : public FormTest {
+ protected:
+  Form1& openWithPlaylist(int rows) {
+    Form1& window = open();
+    for (int i = 0; i < rows; ++i) {
+      const std::string name = std::string(1, static_cast<char>('a' + i)) + ".mp3";
+      window.PlaylistColumns::append(name, drive + "/Rock/" + name, drive + "/Rock");
+    }
+    window.refreshPlaylist();
+    return window;
+  }
+  QListView* playlist() { return control<QListView>("List9"); }
+  void select(int row) { playlist()->setCurrentIndex(playlist()->model()->index(row, 0)); }
+  QString text(const char* label) { return control<QLabel>(label)->text(); }
+  QTimer* timer() { return control<QTimer>("Timer1"); }
+  PictureButton* picture(const char* name) { return control<PictureButton>(name); }
+  void moveOver(QWidget* widget, QPoint at) {
+    QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &move);
+  }
+};
+
+TEST_F(PlaybackTest, EnterOnARowPlaysIt) {
+  Form1& window = openWithPlaylist(3);
+  select(1);
+  playlist()->setFocus();
+  QTest::keyClick(playlist(), Qt::Key_Return);
+  EXPECT_EQ(player.calls, (Rows{"position 0", "file " + drive + "/Rock/b.mp3"}));
+  EXPECT_EQ(text("Label2").toStdString(), drive + "/Rock/b.mp3");
+  EXPECT_EQ(text("Label6"), "ROCK");
+  EXPECT_EQ(window.PlayingIndex, 1);
+}
+
+TEST_F(PlaybackTest, DoubleClickPlaysAndNoCurrentRowMeansTheFirst) {
+  Form1& window = openWithPlaylist(2);
+  window.Command3_Click();
+  EXPECT_EQ(player.fileName(), drive + "/Rock/a.mp3");
+  EXPECT_EQ(playlist()->currentIndex().row(), 0);
+
+  const QRect second = playlist()->visualRect(playlist()->model()->index(1, 0));
+  QTest::mouseClick(playlist()->viewport(), Qt::LeftButton, {}, second.center());
+  QTest::mouseDClick(playlist()->viewport(), Qt::LeftButton, {}, second.center());
+  EXPECT_EQ(player.fileName(), drive + "/Rock/b.mp3");
+  EXPECT_EQ(window.PlayingIndex, 1);
+}
+
+TEST_F(PlaybackTest, EmptyPlaylistPlaysNothing) {
+  open();
+  QTest::mouseDClick(playlist()->viewport(), Qt::LeftButton);
+  QTest::keyClick(playlist(), Qt::Key_Return);
+  EXPECT_TRUE(player.calls.empty());
+  EXPECT_EQ(text("Label2"), " ");
+}
+
+TEST_F(PlaybackTest, EndOfFilePlaysTheNextRowThenTheFirstAgain) {
+  Form1& window = openWithPlaylist(3);
+  select(1);
+  window.Command3_Click();
+  player.fireOpenStateChange();
+  ASSERT_TRUE(timer()->isActive());
+
+  player.fireEndOfStream();
+  EXPECT_EQ(player.fileName(), drive + "/Rock/c.mp3");
+  EXPECT_EQ(window.PlayingIndex, 2);
+  EXPECT_FALSE(timer()->isActive());
+  EXPECT_FALSE(control("Label5")->isVisible());
+
+  player.fireEndOfStream();  // after the last row, the first
+  EXPECT_EQ(player.fileName(), drive + "/Rock/a.mp3");
+  EXPECT_EQ(window.PlayingIndex, 0);
+}
+
+TEST_F(PlaybackTest, OneRowPlaysOverAndOver) {
+  Form1& window = openWithPlaylist(1);
+  window.Command3_Click();
+  player.calls.clear();
+  player.fireEndOfStream();
+  player.fireEndOfStream();
+  EXPECT_EQ(player.calls, (Rows{"position 0", "file " + drive + "/Rock/a.mp3", "position 0", "file " + drive + "/Rock/a.mp3"}));
+}
+
+TEST_F(PlaybackTest, RemovingThePlayingLastRowLetsPlaybackRest) {
+  Form1& window = openWithPlaylist(3);
+  select(2);
+  window.Command3_Click();
+  select(2);
+  window.DeleteItem();
+  player.calls.clear();
+  player.fireEndOfStream();
+  EXPECT_TRUE(player.calls.empty());
+  EXPECT_EQ(window.PlayingIndex, 2);
+}
+
+TEST_F(PlaybackTest, ElapsedTimeFollowsTheNotifications) {
+  Form1& window = openWithPlaylist(1);
+  EXPECT_EQ(text("Label5"), " ");
+  window.Command3_Click();
+  player.fireOpenStateChange();
+  EXPECT_TRUE(control("Label5")->isVisible());
+  EXPECT_TRUE(timer()->isActive());
+
+  player.position = 65.0;
+  player.positionReads = 0;
+  window.TimeFor();
+  EXPECT_EQ(text("Label5"), "Time: 01:05");
+  EXPECT_EQ(player.positionReads, 1);
+
+  player.firePlayStateChange();
+  EXPECT_EQ(text("Label5"), "0");
+  window.TimeFor();  // the next tick shows the time again, though it has not moved
+  EXPECT_EQ(text("Label5"), "Time: 01:05");
+
+  player.position = 6000.0;
+  ASSERT_TRUE(QTest::qWaitFor([&] { return text("Label5") == "Time: 100:00"; }, 2000));  // the timer itself
+}
+
+TEST_F(PlaybackTest, TransportPicturesDriveThePlayer) {
+  Form1& window = openWithPlaylist(1);
+  QTest::mouseClick(picture("Image2"), Qt::LeftButton);
+  QTest::mouseClick(picture("Image3"), Qt::LeftButton);
+  EXPECT_TRUE(player.calls.empty());  // nothing given yet: play and pause do nothing
+  QTest::mouseClick(picture("Image6"), Qt::LeftButton);
+  EXPECT_EQ(player.calls, (Rows{"stop", "position 0"}));  // stop always stops and rewinds
+
+  window.Command3_Click();
+  player.calls.clear();
+  QTest::mouseClick(picture("Image3"), Qt::LeftButton);
+  QTest::mouseClick(picture("Image2"), Qt::LeftButton);
+  EXPECT_EQ(player.calls, (Rows{"pause", "play"}));
+
+  player.calls.clear();
+  playlist()->setFocus();
+  QTest::keyClick(playlist(), Qt::Key_Space);  // play/pause from the keyboard
+  QTest::keyClick(playlist(), Qt::Key_Space);
+  EXPECT_EQ(player.calls, (Rows{"pause", "play"}));
+}
+
+TEST_F(PlaybackTest, PictureBordersStayUntilTheFrameOrBackgroundIsCrossed) {
+  open();
+  for (const char* name : {"Image2", "Image3", "Image6"}) EXPECT_EQ(picture(name)->borderStyle(), 0);
+  moveOver(picture("Image2"), {3, 3});
+  moveOver(picture("Image3"), {3, 3});
+  EXPECT_EQ(picture("Image2")->borderStyle(), 1);
+  EXPECT_EQ(picture("Image3")->borderStyle(), 1);
+  EXPECT_EQ(picture("Image6")->borderStyle(), 0);
+
+  moveOver(control("Label2"), {2, 2});  // another control: no change
+  EXPECT_EQ(picture("Image2")->borderStyle(), 1);
+
+  moveOver(control("Frame1"), {300, 20});
+  for (const char* name : {"Image2", "Image3", "Image6"}) EXPECT_EQ(picture(name)->borderStyle(), 0) << name;
+
+  moveOver(picture("Image6"), {2, 2});
+  moveOver(form.get(), {355, 395});  // the window's own background
+  EXPECT_EQ(picture("Image6")->borderStyle(), 0);
+}
+
+TEST_F(PlaybackTest, ClosingTheWindowStopsPlayback) {
+  Form1& window = openWithPlaylist(1);
+  window.Command3_Click();
+  player.calls.clear();
+  window.close();
+  EXPECT_EQ(player.calls, (Rows{"stop"}));
+}
+
+}  // namespace
+}  // namespace ravnel::testing

@@ -307,6 +307,19 @@ TEST_F(AudioEngineTest, WithoutANextFileTheTailPlaysOutAndTheEngineStops) {
   EXPECT_NEAR(seconds(out.audibleFrames()), 2.0, kTolerance);
 }
 
+TEST_F(AudioEngineTest, ARewindAfterTheEndWithNoNextFilePlaysTheFileAgain) {
+  AudioEngine& engine = start();
+  onEnd_ = [&] {
+    if (ends_ == 1) engine.setCurrentPosition(0.0);
+  };
+  engine.setFileName(fixture("tone-1000-mono-48k-vbr.mp3"));
+  ASSERT_TRUE(waitUntil([&] { return ends_ == 2; }));
+  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  const DiskOutput out = finish();
+  // The rewind cuts the first pass's tail, as any seek cuts what was buffered.
+  EXPECT_NEAR(seconds(out.audibleFrames()), 2.0 - AudioEngine::Options{}.tailSeconds, kTolerance);
+}
+
 TEST_F(AudioEngineTest, LoadingAnotherFileMidwayCutsTheFirstOne) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("steps-300-600-900.mp3"));

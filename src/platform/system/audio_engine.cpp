@@ -279,6 +279,7 @@ void AudioEngine::run() {
   lock.unlock();
   device_.close();  // the callback has stopped for good after this
   closeFile();
+  SDL_TLSCleanup();  // SDL keeps per-thread error text; this thread is not one SDL made
 }
 
 void AudioEngine::handle(const Command& command) {

@@ -1,0 +1,150 @@
+#include "platform/qt/media_display.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
+
+#include <cmath>
+
+namespace ravnel {
+namespace {
+
+// A click on the bar jumps there (and can go on as a drag), instead of stepping a page.
+class SeekBar : public QSlider {
+ public:
+  explicit SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && maximum() > minimum()) {
+      QStyleOptionSlider option;
+      initStyleOption(&option);
+      const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+      const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+      if (!handle.contains(event->position().toPoint())) {
+        const int x = event->position().toPoint().x() - groove.x() - handle.width() / 2;
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), x,
+                                                 groove.width() - handle.width(), option.upsideDown));
+      }
+    }
+    QSlider::mousePressEvent(event);
+  }
+};
+
+QString clock(double seconds) {
+  const long total = std::lround(std::max(0.0, seconds));
+  return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString stateText(MediaPlayer::PlayState state) {
+  switch (state) {
+    case MediaPlayer::PlayState::Playing: return QStringLiteral("Playing");
+    case MediaPlayer::PlayState::Paused: return QStringLiteral("Paused");
+    case MediaPlayer::PlayState::Stopped: break;
+  }
+  return QStringLiteral("Stopped");
+}
+
+}  // namespace
+
+MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
+    : QWidget(parent),
+      player_(player),
+      seekBar_(new SeekBar(this)),
+      volume_(new QSlider(Qt::Horizontal, this)),
+      status_(new QLabel(this)),
+      time_(new QLabel(this)),
+      timer_(new QTimer(this)) {
+  setObjectName(QStringLiteral("M1"));
+  seekBar_->setObjectName(QStringLiteral("seekBar"));
+  volume_->setObjectName(QStringLiteral("volume"));
+  status_->setObjectName(QStringLiteral("status"));
+  time_->setObjectName(QStringLiteral("time"));
+  seekBar_->setAccessibleName(tr("Position"));
+  volume_->setAccessibleName(tr("Volume"));
+
+  QFont small = font();
+  small.setPointSizeF(8);
+  status_->setFont(small);
+  time_->setFont(small);
+  seekBar_->setFixedHeight(14);
+  seekBar_->setFocusPolicy(Qt::TabFocus);
+  volume_->setRange(0, 100);
+  volume_->setFixedWidth(64);
+  volume_->setFocusPolicy(Qt::TabFocus);
+  time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  // A long error must not widen the display: it is elided, and whole in the tool tip.
+  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+
+  auto* layout = new QGridLayout(this);
+  layout->setContentsMargins(2, 1, 2, 1);
+  layout->setHorizontalSpacing(6);
+  layout->setVerticalSpacing(0);
+  layout->addWidget(seekBar_, 0, 0, 1, 3);
+  layout->addWidget(status_, 1, 0);
+  layout->addWidget(time_, 1, 1);
+  layout->addWidget(volume_, 1, 2);
+  layout->setColumnStretch(0, 1);
+
+  // Dragging moves only the bar; the player seeks when the bar is let go. Keys and clicks seek
+  // at once.
+  connect(seekBar_, &QSlider::valueChanged, this, [this](int value) {
+    if (!seekBar_->isSliderDown()) seekTo(value);
+  });
+  connect(seekBar_, &QSlider::sliderReleased, this, [this] { seekTo(seekBar_->value()); });
+  connect(seekBar_, &QSlider::sliderMoved, this, [this](int value) {
+    time_->setText(clock(value / 1000.0) + QStringLiteral(" / ") + clock(player_.duration()));
+  });
+  connect(volume_, &QSlider::valueChanged, this, [this](int value) { player_.setVolume(value / 100.0); });
+
+  timer_->setInterval(100);
+  connect(timer_, &QTimer::timeout, this, &MediaDisplay::refresh);
+  player_.setStatusListener([this] { refresh(); });
+  refresh();
+}
+
+MediaDisplay::~MediaDisplay() { player_.setStatusListener({}); }
+
+void MediaDisplay::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  refresh();
+}
+
+void MediaDisplay::seekTo(int milliseconds) {
+  if (player_.fileName().empty()) return;
+  player_.setCurrentPosition(milliseconds / 1000.0);
+  refresh();
+}
+
+void MediaDisplay::refresh() {
+  const double length = player_.duration();
+  const double position = player_.currentPosition();
+  if (!seekBar_->isSliderDown()) {
+    const QSignalBlocker quiet(seekBar_);
+    seekBar_->setRange(0, static_cast<int>(std::lround(length * 1000)));
+    seekBar_->setValue(static_cast<int>(std::lround(std::min(position, length) * 1000)));
+    time_->setText(player_.fileName().empty()
+                       ? QString()
+                       : clock(position) + QStringLiteral(" / ") + clock(length));
+  }
+  seekBar_->setEnabled(length > 0);
+  {
+    const QSignalBlocker quiet(volume_);
+    volume_->setValue(static_cast<int>(std::lround(player_.volume() * 100)));
+  }
+  const std::string text = player_.statusText();
+  const QString status = text.empty() ? stateText(player_.playState()) : QString::fromStdString(text);
+  status_->setText(status_->fontMetrics().elidedText(status, Qt::ElideMiddle, status_->width()));
+  status_->setToolTip(status);
+  if (player_.playState() == MediaPlayer::PlayState::Playing)
+    timer_->start();
+  else
+    timer_->stop();
+}
+
+}  // namespace ravnel

@@ -1,0 +1,40 @@
+#pragma once
+// The media component's own display: a thin seek bar that can be dragged or clicked, the time, a
+// volume control and a one-line status ("Playing", "Paused", "Stopped" or why a file cannot play).
+// It takes the player's status listener for itself.
+#include <QWidget>
+
+#include "playback/media_player.h"
+
+class QLabel;
+class QSlider;
+class QTimer;
+
+namespace ravnel {
+
+class MediaDisplay : public QWidget {
+  Q_OBJECT
+ public:
+  explicit MediaDisplay(MediaPlayer& player, QWidget* parent = nullptr);
+  ~MediaDisplay() override;
+
+  QSize sizeHint() const override { return {353, 41}; }
+
+  // Reads position, length and status from the player again.
+  void refresh();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void seekTo(int milliseconds);
+
+  MediaPlayer& player_;
+  QSlider* seekBar_;
+  QSlider* volume_;
+  QLabel* status_;
+  QLabel* time_;
+  QTimer* timer_;
+};
+
+}  // namespace ravnel

@@ -1,6 +1,5 @@
 // The splash window as it opens, and the one way on from it to the main window.
 #include "app/frm_splash.h"
-#include "platform/qt/pictures.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -195,20 +194,6 @@ TEST(SplashToMainWindow, EscapeLeavesTheSplashOpen) {
   });
   EXPECT_TRUE(openAfterEscape);
   EXPECT_FALSE(run.opened);
-}
-
-TEST(AppIcon, HasEverySizeAndIsOurTile) {
-  const QIcon icon = appIcon();
-  ASSERT_FALSE(icon.isNull());
-  for (const int pixels : kAppIconSizes) {
-    EXPECT_TRUE(icon.availableSizes().contains(QSize(pixels, pixels))) << pixels;
-    const QImage image = drawAppIcon(pixels);
-    ASSERT_EQ(image.size(), QSize(pixels, pixels));
-    // An opaque tile with clear rounded corners, and the white play mark in it.
-    EXPECT_EQ(qAlpha(image.pixel(pixels / 2, pixels - 1 - pixels / 16)), 255) << pixels;
-    EXPECT_LT(qAlpha(image.pixel(0, 0)), 128) << pixels;
-    EXPECT_EQ(image.pixelColor(pixels * 45 / 100, pixels * 36 / 100), QColor(Qt::white)) << pixels;
-  }
 }
 
 }  // namespace

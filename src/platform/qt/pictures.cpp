@@ -23,27 +23,35 @@ QPixmap canvas(QSize logicalSize, qreal pixelRatio) {
 QPixmap drawPicture(Picture picture, QSize size, qreal pixelRatio) {
   QPixmap pixmap = canvas(size, pixelRatio);
   QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
+  // Drawn in device pixels, so the straight edges fall on whole pixels at any scale.
+  painter.scale(1 / pixelRatio, 1 / pixelRatio);
+  const int w = pixmap.width(), h = pixmap.height();
+  auto at = [](qreal share, int length) { return static_cast<int>(std::lround(share * length)); };
   painter.setPen(Qt::NoPen);
   painter.setBrush(QColor(0x1f, 0x3a, 0x68));
-  const qreal w = size.width(), h = size.height();
   switch (picture) {
     case Picture::Play: {
+      painter.setRenderHint(QPainter::Antialiasing);
+      const int left = at(0.18, w), top = at(0.1, h);
       QPainterPath path;
-      path.moveTo(w * 0.18, h * 0.1);
+      path.moveTo(left, top);
       path.lineTo(w * 0.9, h * 0.5);
-      path.lineTo(w * 0.18, h * 0.9);
+      path.lineTo(left, h - top);
       path.closeSubpath();
       painter.drawPath(path);
       break;
     }
-    case Picture::Pause:
-      painter.drawRect(QRectF(w * 0.15, h * 0.12, w * 0.26, h * 0.76));
-      painter.drawRect(QRectF(w * 0.59, h * 0.12, w * 0.26, h * 0.76));
+    case Picture::Pause: {
+      const int margin = at(0.14, w), bar = std::max(1, at(0.28, w)), top = at(0.12, h);
+      painter.drawRect(QRect(margin, top, bar, h - 2 * top));
+      painter.drawRect(QRect(w - margin - bar, top, bar, h - 2 * top));
       break;
-    case Picture::Stop:
-      painter.drawRect(QRectF(w * 0.14, h * 0.14, w * 0.72, h * 0.72));
+    }
+    case Picture::Stop: {
+      const int left = at(0.14, w), top = at(0.14, h);
+      painter.drawRect(QRect(left, top, w - 2 * left, h - 2 * top));
       break;
+    }
   }
   return pixmap;
 }

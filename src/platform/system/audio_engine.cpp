@@ -13,8 +13,10 @@ namespace {
 constexpr std::size_t kDecodeFrames = 4096;  // frames asked of the decoder per read
 constexpr std::size_t kPushFrames = 8192;    // device frames taken from the converter per step
 constexpr int kPumpStepsPerTurn = 32;        // work between two looks at the command queue
-constexpr auto kRingFullWait = std::chrono::milliseconds(10);
-constexpr auto kIdleWait = std::chrono::seconds(1);
+// How long the decoder sleeps when the ring is full or the end is near (the callback drains a
+// buffer every ~20 ms), and when it has nothing to do at all (commands wake it at once).
+constexpr std::chrono::milliseconds kRingFullWait{10};
+constexpr std::chrono::milliseconds kIdleWait{1000};
 
 std::size_t ringFrames(const AudioEngine::Options& options) {
   return static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
@@ -273,8 +275,7 @@ void AudioEngine::run() {
     if (progress || quit_ || !commands_.empty()) continue;
     const bool waiting = device_.isOpen() && fileState_ != FileState::None &&
                          fileState_ != FileState::Drained;
-    wake_.wait_for(lock, waiting ? std::chrono::duration_cast<std::chrono::milliseconds>(kRingFullWait)
-                                 : std::chrono::duration_cast<std::chrono::milliseconds>(kIdleWait));
+    wake_.wait_for(lock, waiting ? kRingFullWait : kIdleWait);
   }
   lock.unlock();
   device_.close();  // the callback has stopped for good after this

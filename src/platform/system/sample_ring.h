@@ -26,12 +26,7 @@ class SampleRing {
   std::uint64_t writtenFrames() const { return write_.load(std::memory_order_acquire); }
   std::uint64_t readFrames() const { return read_.load(std::memory_order_acquire); }
 
-  // Producer side.
-  std::size_t freeFrames() const {
-    return capacity_ - static_cast<std::size_t>(write_.load(std::memory_order_relaxed) -
-                                                read_.load(std::memory_order_acquire));
-  }
-  // Copies up to `frames` frames in; returns how many fitted.
+  // Producer side. Copies up to `frames` frames in; returns how many fitted.
   std::size_t push(const float* samples, std::size_t frames) {
     const std::uint64_t w = write_.load(std::memory_order_relaxed);
     const std::size_t room = capacity_ - static_cast<std::size_t>(w - read_.load(std::memory_order_acquire));

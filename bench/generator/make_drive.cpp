@@ -1,0 +1,130 @@
+// Writes a synthetic drive for the walk benchmarks: 20,000 folders, 30,000 MP3 files (some named
+// .MP3 or .Mp3), 100,000 other files, dot-folders and deep chains of folders. All files are empty;
+// the walk only reads names. The same seed always gives the same drive.
+//
+//   bench_make_drive DIR [--seed N]
+#include "support/synthetic_names.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using ravnel::bench::NameSource;
+
+constexpr int kFolders = 20000;
+constexpr int kMp3Files = 30000;
+constexpr int kOtherFiles = 100000;
+constexpr int kDeepChains = 10;
+constexpr int kChainDepth = 40;
+
+struct Folder {
+  std::string path;  // relative to the drive root; "" is the root
+  int depth = 0;
+  bool hidden = false;  // a dot-folder or below one: the player passes over it
+};
+
+bool makeFolder(const std::string& path) {
+  if (::mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
+  std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+  return false;
+}
+
+bool makeFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::fprintf(stderr, "cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+  }
+  ::close(fd);
+  return true;
+}
+
+std::string join(const std::string& root, const std::string& relative) {
+  return relative.empty() ? root : root + "/" + relative;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s DIR [--seed N]\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  std::uint32_t seed = 1;
+  if (argc == 4 && std::string(argv[2]) == "--seed") seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+
+  std::error_code error;
+  if (std::filesystem::exists(root, error) && !std::filesystem::is_empty(root, error)) {
+    std::fprintf(stderr, "%s exists and is not empty; give a new or empty folder\n", root.c_str());
+    return 1;
+  }
+  std::filesystem::create_directories(root, error);
+
+  NameSource names(seed);
+  std::vector<Folder> folders;
+  folders.reserve(kFolders + 1);
+  folders.push_back(Folder{});
+
+  // Deep chains first, so the rest of the tree does not grow below them.
+  std::vector<std::size_t> chainEnds;
+  for (int chain = 0; chain < kDeepChains; ++chain) {
+    std::string path = "deep " + std::to_string(chain);
+    folders.push_back(Folder{path, 1, false});
+    for (int level = 2; level <= kChainDepth; ++level) {
+      path += "/level " + std::to_string(level);
+      folders.push_back(Folder{path, level, false});
+    }
+    chainEnds.push_back(folders.size() - 1);
+  }
+  // Parents are drawn from the folders made so far, shallow ones only, so the tree is bushy like
+  // artist / album / disc folders. About 2% are dot-folders.
+  std::vector<std::size_t> parents{0};
+  int serial = 0;
+  while (static_cast<int>(folders.size()) - 1 < kFolders) {
+    const Folder& parent = folders[parents[names.below(static_cast<std::uint32_t>(parents.size()))]];
+    const bool dot = names.chance(2);
+    std::string name = names.folderName(serial++);
+    if (dot) name.insert(name.begin(), '.');
+    Folder folder{parent.path.empty() ? name : parent.path + "/" + name, parent.depth + 1, parent.hidden || dot};
+    // Most dot-folders are leaves (caches, thumbnails); a few hold trees of their own.
+    if (folder.depth < 5 && (!dot || names.chance(20))) parents.push_back(folders.size());
+    folders.push_back(std::move(folder));
+  }
+
+  for (std::size_t i = 1; i < folders.size(); ++i)
+    if (!makeFolder(join(root, folders[i].path))) return 1;
+
+  int visibleMp3 = 0, hiddenMp3 = 0, upperMp3 = 0;
+  auto place = [&](const Folder& folder, const std::string& name, bool mp3) {
+    if (!makeFile(join(root, folder.path) + "/" + name)) std::exit(1);
+    if (!mp3) return;
+    (folder.hidden ? hiddenMp3 : visibleMp3)++;
+    if (name.compare(name.size() - 4, 4, ".mp3") != 0) ++upperMp3;
+  };
+  int mp3 = 0;
+  for (std::size_t end : chainEnds) place(folders[end], names.trackName(mp3++), true);
+  for (int i = 0; i < 5; ++i) place(folders[0], names.trackName(mp3++), true);  // in the root itself
+  while (mp3 < kMp3Files) {
+    const Folder& folder = folders[1 + names.below(kFolders)];
+    place(folder, names.trackName(mp3++), true);
+  }
+  for (int i = 0; i < kOtherFiles; ++i) place(folders[names.below(kFolders + 1)], names.otherName(i), false);
+
+  int hiddenFolders = 0;
+  for (const Folder& folder : folders) hiddenFolders += folder.hidden;
+  std::printf("%s: %d folders (%d hidden), %d MP3 files (%d in hidden folders, %d named .MP3 or .Mp3), "
+              "%d other files, deepest chain %d levels\n",
+              root.c_str(), kFolders, hiddenFolders, visibleMp3 + hiddenMp3, hiddenMp3, upperMp3, kOtherFiles,
+              kChainDepth);
+  return 0;
+}

@@ -5,6 +5,9 @@
 #include "catalogue/folder_catalogue.h"
 #include "playback/play_routine.h"
 #include "playback/time_for.h"
+#include "platform/system/mp3_file_check.h"
+#include "catalogue/folder_name.h"
+#include "platform/qt/media_display.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/picture_button.h"
 #include "platform/qt/pictures.h"
@@ -93,6 +96,7 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
 Form1::~Form1() {
   scan_.reset();
   c_.M1.setListener({});  // nothing may call back into a window that is gone
+  c_.M1.setStatusListener({});
   c_.M1.stop();
 }
 
@@ -145,7 +149,12 @@ void Form1::buildControls() {
   connect(List9View, &QListView::doubleClicked, this, &Form1::Command3_Click);
   List9View->installEventFilter(this);
 
-  M1Area = place(this, "M1", twips(0, 4080, 5295, 615), new QWidget);
+  M1Display = place(this, "M1", twips(0, 4080, 5295, 615), new MediaDisplay(c_.M1));
+  // The window hears of every change of the player's status too, for the desktop's media controls.
+  c_.M1.setStatusListener([this] {
+    M1Display->refresh();
+    emit playerChanged();
+  });
 
   Frame1 = place(this, "Frame1", twips(10, 4320, 5340, 495), new QGroupBox(QStringLiteral("Operations")));
   Image2 = place(Frame1, "Image2", twips(480, 255, 165, 180), new PictureButton(Picture::Play));
@@ -462,6 +471,45 @@ void Form1::togglePlayPause() {
   else
     Image2_Click();
 }
+
+void Form1::playRow(int row) {
+  if (row < 0 || row >= List9.count()) return;
+  List9.setCurrentRow(row);
+  showPlaylistRow(row);
+  Command3_Click();
+}
+
+void Form1::playNext() {
+  if (List9.empty()) return;
+  playRow(rowAfterEnd(PlayingIndex, List9.count()).value_or(0));
+}
+
+void Form1::playPrevious() {
+  const int count = List9.count();
+  if (count == 0) return;
+  const int previous = PlayingIndex <= 0 || PlayingIndex > count ? count - 1 : static_cast<int>(PlayingIndex) - 1;
+  playRow(previous);
+}
+
+int Form1::openFiles(const std::vector<std::string>& paths) {
+  const int first = List9.count();
+  for (const std::string& path : paths) {
+    if (const std::optional<std::string> problem = whyNotAnMp3File(path)) {
+      showStatus(QStringLiteral("Cannot open %1: %2").arg(QString::fromStdString(lastComponent(path)),
+                                                          QString::fromStdString(*problem)));
+      continue;
+    }
+    const std::size_t slash = path.rfind(kPathSeparator);
+    const std::string folder = slash == std::string::npos ? std::string(".") : withoutTrailingSeparator(path.substr(0, slash + 1));
+    if (!PlaylistColumns::append(lastComponent(path), path, folder)) break;
+  }
+  const int added = List9.count() - first;
+  refreshPlaylist();
+  if (added > 0) playRow(first);
+  return added;
+}
+
+void Form1::showStatus(const QString& text) { M1Display->showMessage(text); }
 
 void Form1::showPlaylistRow(int row) {
   const QModelIndex index = List9Model->index(row);

@@ -26,6 +26,7 @@ class QTimer;
 
 namespace ravnel {
 
+class MediaDisplay;
 class MessageBoxes;
 class PictureButton;
 class ScanJob;
@@ -75,6 +76,18 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   void M1_OpenStateChange();
   void M1_PlayStateChange();
 
+  // For the desktop's media controls and files opened from outside.
+  void playRow(int row);
+  void playNext();      // the row after the one playing, the first after the last
+  void playPrevious();  // the row before the one playing, the last before the first
+  // Appends each path that is a readable MP3 file and plays the first of them; each other path is
+  // reported in the player's status line and skipped. Returns how many were added.
+  int openFiles(const std::vector<std::string>& paths);
+  MediaPlayer& player() { return c_.M1; }
+  void togglePlayPause();
+  // A message in the player's status line, until the player's own status changes.
+  void showStatus(const QString& text);
+
   // Shows the playlist columns again after they were changed directly.
   void refreshPlaylist();
 
@@ -86,6 +99,7 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
 
  signals:
   void scanFinished();
+  void playerChanged();  // the playback status, the file or its length may have changed
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -109,7 +123,6 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   void setLabelText(QLabel* label, const QString& text);
   void showPlaylistRow(int row);
   void clearPictureBorders();
-  void togglePlayPause();
 
   Collaborators c_;
   std::vector<Drive> drives_;
@@ -131,7 +144,7 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   QPushButton* Command2 = nullptr;
   QListView* List9View = nullptr;  // objectName "List9"; its rows are PlaylistColumns::List9
   StringListModel* List9Model = nullptr;
-  QWidget* M1Area = nullptr;  // objectName "M1"
+  MediaDisplay* M1Display = nullptr;  // objectName "M1": the player's own display
   QGroupBox* Frame1 = nullptr;
   PictureButton* Image2 = nullptr;
   PictureButton* Image3 = nullptr;

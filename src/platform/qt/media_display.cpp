@@ -1,6 +1,6 @@
 #include "platform/qt/media_display.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalBlocker>
@@ -59,7 +59,8 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
       volume_(new QSlider(Qt::Horizontal, this)),
       status_(new QLabel(this)),
       time_(new QLabel(this)),
-      timer_(new QTimer(this)) {
+      timer_(new QTimer(this)),
+      messageTimer_(new QTimer(this)) {
   setObjectName(QStringLiteral("M1"));
   seekBar_->setObjectName(QStringLiteral("seekBar"));
   volume_->setObjectName(QStringLiteral("volume"));
@@ -75,21 +76,22 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
   seekBar_->setFixedHeight(14);
   seekBar_->setFocusPolicy(Qt::TabFocus);
   volume_->setRange(0, 100);
-  volume_->setFixedWidth(64);
   volume_->setFocusPolicy(Qt::TabFocus);
   time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   // A long error must not widen the display: it is elided, and whole in the tool tip.
-  status_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  status_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
-  auto* layout = new QGridLayout(this);
-  layout->setContentsMargins(2, 1, 2, 1);
-  layout->setHorizontalSpacing(6);
-  layout->setVerticalSpacing(0);
-  layout->addWidget(seekBar_, 0, 0, 1, 3);
-  layout->addWidget(status_, 1, 0);
-  layout->addWidget(time_, 1, 1);
-  layout->addWidget(volume_, 1, 2);
-  layout->setColumnStretch(0, 1);
+  // One line along the top: the window's "Operations" frame covers the rest of this area.
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(2, 1, 2, 0);
+  layout->setSpacing(6);
+  layout->setAlignment(Qt::AlignTop);
+  status_->setFixedWidth(72);
+  layout->addWidget(status_);
+  layout->addWidget(seekBar_, 1);
+  layout->addWidget(time_);
+  volume_->setFixedWidth(52);
+  layout->addWidget(volume_);
 
   // Dragging moves only the bar; the player seeks when the bar is let go. Keys and clicks seek
   // at once.
@@ -102,6 +104,12 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
   });
   connect(volume_, &QSlider::valueChanged, this, [this](int value) { player_.setVolume(value / 100.0); });
 
+  messageTimer_->setSingleShot(true);
+  messageTimer_->setInterval(6000);
+  connect(messageTimer_, &QTimer::timeout, this, [this] {
+    message_.clear();
+    refresh();
+  });
   timer_->setInterval(100);
   connect(timer_, &QTimer::timeout, this, &MediaDisplay::refresh);
   player_.setStatusListener([this] { refresh(); });
@@ -118,6 +126,13 @@ void MediaDisplay::resizeEvent(QResizeEvent* event) {
 void MediaDisplay::seekTo(int milliseconds) {
   if (player_.fileName().empty()) return;
   player_.setCurrentPosition(milliseconds / 1000.0);
+  refresh();
+}
+
+void MediaDisplay::showMessage(const QString& text) {
+  message_ = text;
+  statusAtMessage_ = player_.statusText();
+  messageTimer_->start();
   refresh();
 }
 
@@ -138,7 +153,10 @@ void MediaDisplay::refresh() {
     volume_->setValue(static_cast<int>(std::lround(player_.volume() * 100)));
   }
   const std::string text = player_.statusText();
-  const QString status = text.empty() ? stateText(player_.playState()) : QString::fromStdString(text);
+  if (!message_.isEmpty() && text != statusAtMessage_) message_.clear();
+  const QString status = !message_.isEmpty() ? message_
+                         : text.empty()      ? stateText(player_.playState())
+                                             : QString::fromStdString(text);
   status_->setText(status_->fontMetrics().elidedText(status, Qt::ElideMiddle, status_->width()));
   status_->setToolTip(status);
   if (player_.playState() == MediaPlayer::PlayState::Playing)

@@ -22,6 +22,8 @@ class MediaDisplay : public QWidget {
 
   // Reads position, length and status from the player again.
   void refresh();
+  // Shows text in the status line for a few seconds, or until the player reports a problem of its own.
+  void showMessage(const QString& text);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -35,6 +37,9 @@ class MediaDisplay : public QWidget {
   QLabel* status_;
   QLabel* time_;
   QTimer* timer_;
+  QString message_;  // shown instead of the player's status while it lasts
+  std::string statusAtMessage_;
+  QTimer* messageTimer_;
 };
 
 }  // namespace ravnel

@@ -1,0 +1,13 @@
+#pragma once
+// A quick look at a file handed to the player from outside (command line, file manager, media
+// controls) before it goes into the playlist.
+#include <optional>
+#include <string>
+
+namespace ravnel {
+
+// Nothing when path is a readable regular file that starts like MP3 audio (an ID3 tag or an MPEG
+// audio frame); otherwise why not, in plain words ("no such file", "not an MP3 file"...).
+std::optional<std::string> whyNotAnMp3File(const std::string& path);
+
+}  // namespace ravnel

@@ -1,0 +1,70 @@
+// find and findFolders on a full catalogue (32,767 files, the lists' limit) against one std::sort
+// of the same file names.
+#include "catalogue/catalogue_lists.h"
+#include "catalogue/file_catalogue.h"
+#include "catalogue/folder_catalogue.h"
+#include "support/ratio_reporter.h"
+#include "support/synthetic_names.h"
+
+#include <algorithm>
+
+namespace {
+
+using namespace ravnel;
+using namespace ravnel::bench;
+
+constexpr int kFiles = RowList::kMaxRows;
+
+// The scan lists a walk of a full drive leaves; built once.
+const CatalogueLists& scanned() {
+  static const CatalogueLists lists = [] {
+    CatalogueLists l;
+    for (const ScanRow& row : syntheticScan("/media/ann/MUSIC", kFiles)) {
+      l.List11.append(row.prefix);
+      l.List12.append(row.name);
+      l.lstFoundFiles.append(row.prefix + row.name);
+    }
+    return l;
+  }();
+  return lists;
+}
+
+void BM_find(benchmark::State& state) {
+  CatalogueLists lists = scanned();
+  StringList rows;
+  for (auto _ : state) {
+    find(lists, rows);
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = rows.count();
+}
+BENCHMARK(BM_find)->Unit(benchmark::kMillisecond);
+
+void BM_findFolders(benchmark::State& state) {
+  CatalogueLists lists = scanned();
+  StringList rows;
+  for (auto _ : state) {
+    findFolders(lists, rows);
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["rows"] = rows.count();
+}
+BENCHMARK(BM_findFolders)->Unit(benchmark::kMillisecond);
+
+void BM_sortNames(benchmark::State& state) {
+  const std::vector<std::string>& names = scanned().List12.rows();
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<std::string> copy = names;
+    state.ResumeTiming();
+    std::sort(copy.begin(), copy.end());
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_sortNames)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return runWithRatios(argc, argv, {{"BM_find", "BM_sortNames", "goal <= 3"}, {"BM_findFolders", "BM_sortNames", "goal <= 3"}});
+}

@@ -1,0 +1,66 @@
+// "Add Files" end to end, from the click to a filled search box painted on the offscreen screen,
+// against the walk alone on the same drive, interleaved rounds, medians.
+//
+//   bench_add_files ROOT [ROUNDS]
+#include "catalogue/walk.h"
+#include "platform/system/disk_directory_reader.h"
+#include "support/bench_window.h"
+#include "support/timing.h"
+
+#include <QEventLoop>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+
+using namespace ravnel;
+using namespace ravnel::bench;
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s ROOT [ROUNDS]\n", argv[0]);
+    return 2;
+  }
+  const std::string root = argv[1];
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  useOffscreenByDefault();
+  QApplication app(argc, argv);
+  BenchWindow window(root);
+  Form1& form = *window.form;
+  auto* addFiles = form.findChild<QPushButton*>(QStringLiteral("Command4"));
+  auto* list = form.findChild<QListView*>(QStringLiteral("Combo1List"));
+
+  auto addFilesOnce = [&] {
+    const double start = nowSeconds();
+    QEventLoop loop;
+    QObject::connect(&form, &Form1::scanFinished, &loop, &QEventLoop::quit);
+    QTest::mouseClick(addFiles, Qt::LeftButton);
+    if (form.scanning()) loop.exec();
+    list->repaint();  // the filled box drawn, not just scheduled
+    QApplication::processEvents();
+    return nowSeconds() - start;
+  };
+  auto walkOnce = [&] {
+    const double start = nowSeconds();
+    DiskDirectoryReader reader(root);
+    ScanLists lists;
+    walkDrive(root, reader, lists, WalkOptions{});
+    return nowSeconds() - start;
+  };
+
+  addFilesOnce();  // warm the cache and the window
+  walkOnce();
+  std::vector<double> endToEnd, walk;
+  for (int i = 0; i < rounds; ++i) {
+    endToEnd.push_back(addFilesOnce());
+    walk.push_back(walkOnce());
+  }
+  const int rows = form.Combo1State().rows.count();
+  std::printf("\"Add Files\" on %s: %d rows in the search box, median of %d rounds\n", root.c_str(), rows, rounds);
+  std::printf("  Add Files %8.1f ms\n", median(endToEnd) * 1e3);
+  std::printf("  walk      %8.1f ms\n", median(walk) * 1e3);
+  std::printf("RATIO Add Files / walk = %.2f (goal <= 1.3)\n", median(endToEnd) / median(walk));
+  for (const std::string& text : window.messages.texts) std::printf("  message: %s\n", text.c_str());
+  return rows > 0 ? 0 : 1;
+}

@@ -68,13 +68,7 @@ int main(int argc, char** argv) {
   // A message box or a walk that hangs would stop the run for good; give up instead.
   QTimer::singleShot(120000, [] { fail("timed out"); });
 
-  // The collaborators the program gives its window (src/app/player.cpp).
-  StorageDrives drives;
-  DiskFolderLister folderLister;
-  ModalMessageBoxes messages;
-  AudioEngine engine([&app](std::function<void()> closure) {
-    QMetaObject::invokeMethod(&app, std::move(closure), Qt::QueuedConnection);
-  });
+  PlayerServices services(app);  // the collaborators the program gives its window
 
   QTimer::singleShot(0, [&] {
     frmSplash* splash = nullptr;
@@ -85,9 +79,7 @@ int main(int argc, char** argv) {
   });
   std::unique_ptr<Form1> window;
   const bool onward = openThroughSplash([&] {
-    window = std::make_unique<Form1>(Form1::Collaborators{
-        drives, [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); }, folderLister,
-        messages, engine});
+    window = std::make_unique<Form1>(services.collaborators());
     window->show();
   });
   if (!onward) fail("the splash window closed without OK");

@@ -3,13 +3,13 @@
 #include "app/form1.h"
 #include "app/frm_splash.h"
 #include "app/start_up.h"
-#include "platform/qt/message_boxes.h"
-#include "platform/qt/storage_drives.h"
-#include "platform/system/disk_directory_reader.h"
-#include "platform/system/audio_engine.h"
-#include "platform/system/disk_folder_lister.h"
+#include "app/window_media_controls.h"
+#include "platform/qt/mpris_service.h"
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QFileInfo>
+#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +35,18 @@ void fatalStartupHandler(QtMsgType type, const QMessageLogContext&, const QStrin
   std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
+// Files named on the command line (paths or file: URLs, as a file manager passes them).
+std::vector<std::string> filesFrom(const QStringList& arguments) {
+  std::vector<std::string> files;
+  for (qsizetype i = 1; i < arguments.size(); ++i) {
+    const QString& argument = arguments[i];
+    const QUrl url(argument);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
+    files.push_back(QFileInfo(path).absoluteFilePath().toStdString());
+  }
+  return files;
+}
+
 }  // namespace
 
 bool hasGraphicalSession() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"); }
@@ -49,22 +61,34 @@ int runPlayer(int argc, char** argv) {
   qInstallMessageHandler(previous);
   setUpApplication();
 
-  StorageDrives drives;
-  DiskFolderLister folderLister;
-  ModalMessageBoxes messages;
-  // The engine's notifications reach the window through the event loop, on the window's thread.
-  AudioEngine engine([&app](std::function<void()> closure) {
-    QMetaObject::invokeMethod(&app, std::move(closure), Qt::QueuedConnection);
-  });
-  // The main window exists only once the user has gone on from the splash window.
+  const std::vector<std::string> files = filesFrom(QApplication::arguments());
+  if (!files.empty()) {
+    // A player already running takes the files into its playlist.
+    QStringList uris;
+    for (const std::string& file : files) uris << QUrl::fromLocalFile(QString::fromStdString(file)).toString();
+    if (openInRunningPlayer(QDBusConnection::sessionBus(), uris)) return 0;
+  }
+
+  PlayerServices services(app);
+  // The main window exists only once the user has gone on from the splash window; files opened
+  // from a file manager go straight to it.
   std::unique_ptr<Form1> window;
-  const bool onward = openThroughSplash([&] {
-    window = std::make_unique<Form1>(Form1::Collaborators{
-        drives, [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); }, folderLister,
-        messages, engine});
+  const auto openWindow = [&] {
+    window = std::make_unique<Form1>(services.collaborators());
     window->show();
-  });
-  if (!onward) return 0;  // the splash was closed: end without the main window
+    window->activateWindow();
+  };
+  if (!files.empty())
+    openWindow();
+  else if (!openThroughSplash(openWindow))
+    return 0;  // the splash was closed: end without the main window
+
+  WindowMediaControls controls(*window);
+  MprisService mpris(controls, QStringLiteral(RAVNEL_APP_ID), QDBusConnection::sessionBus());
+  mpris.registerService();  // without a session bus the player simply has no media keys
+  QObject::connect(window.get(), &Form1::playerChanged, &mpris, &MprisService::notifyChanged);
+
+  if (!files.empty()) window->openFiles(files);
   return app.exec();
 }
 

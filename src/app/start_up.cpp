@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "platform/qt/pictures.h"
+#include "platform/system/disk_directory_reader.h"
 
 #include <QApplication>
 
@@ -12,6 +13,17 @@ void setUpApplication() {
   // The shell finds our name and icon through the desktop entry of this id.
   QGuiApplication::setDesktopFileName(QStringLiteral(RAVNEL_APP_ID));
   QApplication::setWindowIcon(appIcon());
+}
+
+PlayerServices::PlayerServices(QApplication& app)
+    : engine([&app](std::function<void()> closure) {
+        QMetaObject::invokeMethod(&app, std::move(closure), Qt::QueuedConnection);
+      }) {}
+
+Form1::Collaborators PlayerServices::collaborators() {
+  return Form1::Collaborators{drives,
+                              [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); },
+                              folderLister, messages, engine};
 }
 
 }  // namespace ravnel

@@ -2,6 +2,7 @@
 // A media player that records what it is asked and lets the test fire its notifications.
 #include "playback/media_player.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ class FakePlayer : public MediaPlayer {
     state = PlayState::Stopped;
   }
   PlayState playState() const override { return state; }
+  double length = 0.0;
+  double duration() const override { return length; }
+  double level = 1.0;
+  double volume() const override { return level; }
+  void setVolume(double v) override { level = v; }
+  std::function<void()> statusListener;
+  void setStatusListener(std::function<void()> l) override { statusListener = std::move(l); }
+  void fireStatus() { if (statusListener) statusListener(); }
 
   void fireEndOfStream() { if (listener.endOfStream) listener.endOfStream(); }
   void fireOpenStateChange() { if (listener.openStateChange) listener.openStateChange(); }

@@ -19,6 +19,10 @@ std::mutex& sdlMutex() {
 std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* user) {
   close();
   std::lock_guard lock(sdlMutex());
+  // The sound server's mixer shows the stream under the program's name.
+  SDL_SetHint(SDL_HINT_APP_NAME, "Ravnel Player");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Ravnel Player");
+  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Music");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
   SDL_AudioSpec want{};
   want.freq = rate;

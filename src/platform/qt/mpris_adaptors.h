@@ -1,0 +1,89 @@
+#pragma once
+// The two MPRIS2 interfaces, as Qt D-Bus adaptors of an MprisService.
+#include "platform/qt/mpris_service.h"
+
+#include <QDBusAbstractAdaptor>
+#include <QDBusObjectPath>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace ravnel {
+
+QVariantMap mprisMetadata(const MediaControls& controls);
+
+class MprisRootAdaptor : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2")
+  Q_PROPERTY(bool CanQuit READ canQuit)
+  Q_PROPERTY(bool CanRaise READ canRaise)
+  Q_PROPERTY(bool HasTrackList READ hasTrackList)
+  Q_PROPERTY(QString Identity READ identity)
+  Q_PROPERTY(QString DesktopEntry READ desktopEntry)
+  Q_PROPERTY(QStringList SupportedUriSchemes READ supportedUriSchemes)
+  Q_PROPERTY(QStringList SupportedMimeTypes READ supportedMimeTypes)
+ public:
+  explicit MprisRootAdaptor(MprisService* service);
+  bool canQuit() const { return true; }
+  bool canRaise() const { return true; }
+  bool hasTrackList() const { return false; }
+  QString identity() const { return QStringLiteral("Ravnel Player"); }
+  QString desktopEntry() const;
+  QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
+  QStringList supportedMimeTypes() const { return {QStringLiteral("audio/mpeg")}; }
+
+ public slots:
+  void Raise();
+  void Quit();
+
+ private:
+  MprisService* service_;
+};
+
+class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.mpris.MediaPlayer2.Player")
+  Q_PROPERTY(QString PlaybackStatus READ playbackStatus)
+  Q_PROPERTY(double Rate READ rate WRITE setRate)
+  Q_PROPERTY(double MinimumRate READ rate)
+  Q_PROPERTY(double MaximumRate READ rate)
+  Q_PROPERTY(QVariantMap Metadata READ metadata)
+  Q_PROPERTY(double Volume READ volume WRITE setVolume)
+  Q_PROPERTY(qlonglong Position READ position)
+  Q_PROPERTY(bool CanGoNext READ canControl)
+  Q_PROPERTY(bool CanGoPrevious READ canControl)
+  Q_PROPERTY(bool CanPlay READ canControl)
+  Q_PROPERTY(bool CanPause READ canControl)
+  Q_PROPERTY(bool CanSeek READ canSeek)
+  Q_PROPERTY(bool CanControl READ canControl)
+ public:
+  explicit MprisPlayerAdaptor(MprisService* service);
+  QString playbackStatus() const;
+  double rate() const { return 1.0; }
+  void setRate(double) {}
+  QVariantMap metadata() const;
+  double volume() const;
+  void setVolume(double volume);
+  qlonglong position() const;
+  bool canControl() const { return true; }
+  bool canSeek() const { return controls().track().has_value(); }
+
+ public slots:
+  void Next();
+  void Previous();
+  void Pause();
+  void PlayPause();
+  void Stop();
+  void Play();
+  void Seek(qlonglong offsetMicroseconds);
+  void SetPosition(const QDBusObjectPath& track, qlonglong microseconds);
+  void OpenUri(const QString& uri);
+
+ signals:
+  void Seeked(qlonglong position);
+
+ private:
+  MediaControls& controls() const { return service_->controls(); }
+  MprisService* service_;
+};
+
+}  // namespace ravnel

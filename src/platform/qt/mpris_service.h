@@ -1,0 +1,39 @@
+#pragma once
+// The player on the session bus as an MPRIS2 media player, so media keys and the desktop's media
+// controls work.
+#include "platform/qt/media_controls.h"
+
+#include <QDBusConnection>
+#include <QObject>
+
+namespace ravnel {
+
+inline const QString kMprisService = QStringLiteral("org.mpris.MediaPlayer2.ravnel_player");
+inline const QString kMprisPath = QStringLiteral("/org/mpris/MediaPlayer2");
+
+class MprisService : public QObject {
+  Q_OBJECT
+ public:
+  MprisService(MediaControls& controls, QString desktopEntry, QDBusConnection bus, QObject* parent = nullptr);
+  ~MprisService() override;
+
+  // Takes the service name; false when the bus is not there or another player holds the name.
+  bool registerService();
+  // Call when the playback status, the track or the volume may have changed.
+  void notifyChanged();
+
+  MediaControls& controls() { return controls_; }
+  const QString& desktopEntry() const { return desktopEntry_; }
+
+ private:
+  MediaControls& controls_;
+  QString desktopEntry_;
+  QDBusConnection bus_;
+  bool registered_ = false;
+  QVariantMap lastSent_;
+};
+
+// Hands files to a player already running on the bus; false when there is none.
+bool openInRunningPlayer(QDBusConnection bus, const QStringList& uris);
+
+}  // namespace ravnel

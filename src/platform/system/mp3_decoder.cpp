@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <mutex>
 #include <system_error>
 
@@ -151,8 +152,10 @@ double Mp3Decoder::seek(double seconds) {
   if (mpg123_getstate(handle_, MPG123_ACCURATE, &accurate, &unused) != MPG123_OK || !accurate)
     mpg123_scan(handle_);
   const off_t length = mpg123_length(handle_);
-  off_t target = static_cast<off_t>(std::max(0.0, seconds) * rate_ + 0.5);
-  if (length > 0) target = std::min(target, length);
+  // Clamped in floating point: a huge or infinite request must not overflow the conversion.
+  double frames = std::max(0.0, seconds) * rate_;
+  if (length > 0) frames = std::min(frames, static_cast<double>(length));
+  const off_t target = static_cast<off_t>(std::llround(std::min(frames, 1e15)));
   const off_t reached = mpg123_seek(handle_, target, SEEK_SET);
   emptyReads_ = 0;
   return reached >= 0 ? static_cast<double>(reached) / rate_ : 0.0;

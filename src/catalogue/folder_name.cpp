@@ -11,7 +11,7 @@ std::string withoutTrailingSeparator(std::string_view path) {
 }
 
 std::string lastComponent(std::string_view path) {
-  const std::string folder = withoutTrailingSeparator(path);
+  std::string folder = withoutTrailingSeparator(path);
   if (folder.size() == 1 && folder[0] == kPathSeparator) return folder;
   const std::size_t at = folder.rfind(kPathSeparator);
   return at == std::string::npos ? folder : folder.substr(at + 1);

@@ -43,6 +43,7 @@ class MediaPlayer {
   virtual double volume() const { return 1.0; }
   virtual void setVolume(double /*volume*/) {}
   // Called on the window's thread whenever statusText(), playState() or duration() may have changed.
+  // By value: implementations keep the listener. NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual void setStatusListener(std::function<void()> /*listener*/) {}
 };
 

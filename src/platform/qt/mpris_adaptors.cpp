@@ -56,7 +56,7 @@ void MprisPlayerAdaptor::OpenUri(const QString& uri) { controls().openUri(uri); 
 
 void MprisPlayerAdaptor::Seek(qlonglong offsetMicroseconds) {
   if (!controls().track()) return;
-  const double target = std::max(0.0, controls().positionSeconds() + offsetMicroseconds / kMicroseconds);
+  const double target = std::max(0.0, controls().positionSeconds() + static_cast<double>(offsetMicroseconds) / kMicroseconds);
   const double length = controls().track()->lengthSeconds;
   if (length > 0 && target >= length) {
     controls().next();  // seeking past the end goes on to the next track
@@ -69,8 +69,8 @@ void MprisPlayerAdaptor::Seek(qlonglong offsetMicroseconds) {
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& track, qlonglong microseconds) {
   const std::optional<MediaControls::Track> current = controls().track();
   if (!current || track != trackId(current->row) || microseconds < 0) return;
-  if (current->lengthSeconds > 0 && microseconds / kMicroseconds > current->lengthSeconds) return;
-  controls().seekTo(microseconds / kMicroseconds);
+  if (current->lengthSeconds > 0 && static_cast<double>(microseconds) / kMicroseconds > current->lengthSeconds) return;
+  controls().seekTo(static_cast<double>(microseconds) / kMicroseconds);
   emit Seeked(position());
 }
 

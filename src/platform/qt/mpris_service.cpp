@@ -52,7 +52,7 @@ void MprisService::notifyChanged() {
   bus_.send(signal);
 }
 
-bool openInRunningPlayer(QDBusConnection bus, const QStringList& uris) {
+bool openInRunningPlayer(const QDBusConnection& bus, const QStringList& uris) {
   if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kMprisService).value())
     return false;
   for (const QString& uri : uris) {

@@ -34,6 +34,6 @@ class MprisService : public QObject {
 };
 
 // Hands files to a player already running on the bus; false when there is none.
-bool openInRunningPlayer(QDBusConnection bus, const QStringList& uris);
+bool openInRunningPlayer(const QDBusConnection& bus, const QStringList& uris);
 
 }  // namespace ravnel

@@ -1,21 +1,12 @@
 #include "app/form1.h"
 
 #include "app/scan_job.h"
-#include "catalogue/file_catalogue.h"
-#include "catalogue/folder_catalogue.h"
-#include "playback/play_routine.h"
-#include "playback/time_for.h"
-#include "platform/system/mp3_file_check.h"
-#include "catalogue/folder_name.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/picture_button.h"
 #include "platform/qt/pictures.h"
 #include "platform/qt/search_box.h"
 #include "platform/qt/string_list_model.h"
-#include "playlist/add_routine.h"
-#include "playlist/delete_item.h"
-#include "playlist/tracking.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -37,16 +28,6 @@ namespace {
 // The window was designed in twips; 15 twips make one logical pixel at 96 DPI.
 int px(int twips) { return (twips + 7) / 15; }
 QRect twips(int left, int top, int width, int height) { return QRect(px(left), px(top), px(width), px(height)); }
-
-// The numeric value of a counter's leading number; 0 when its text does not start with one.
-int leadingNumber(const QString& text) {
-  int value = 0;
-  for (const QChar c : text) {
-    if (!c.isDigit() || value > 100000000) break;
-    value = value * 10 + c.digitValue();
-  }
-  return value;
-}
 
 template <typename W>
 W* place(QWidget* parent, const char* name, QRect geometry, W* widget) {
@@ -228,164 +209,6 @@ std::string Form1::currentDriveRoot() const {
 
 const SearchBoxState& Form1::Combo1State() const { return Combo1->state(); }
 
-void Form1::Drive1_Change(int index) {
-  if (index >= 0 && index < static_cast<int>(drives_.size()) &&
-      c_.drives.reachable(drives_[static_cast<std::size_t>(index)].root))
-    driveIndex_ = index;
-  // A drive that cannot be reached puts the box back on the drive it showed, silently.
-  if (Drive1->currentIndex() != driveIndex_) Drive1->setCurrentIndex(driveIndex_);
-}
-
-void Form1::Command4_Click() { startScan(ScanKind::Files); }
-void Form1::Command5_Click() { startScan(ScanKind::Folders); }
-
-void Form1::startScan(ScanKind kind) {
-  if (scan_) return;
-  const bool files = kind == ScanKind::Files;
-  scanKind_ = kind;
-  setLabelText(Label1, files ? QStringLiteral("Filename:") : QStringLiteral("Folder:"));
-  SearchMode = files ? "file" : "dir";
-  setCursor(Qt::WaitCursor);
-  Combo1->clear();
-  if (files)
-    emptyForAddFiles(*this);
-  else
-    emptyForAddFolders(*this);
-
-  const std::string root = currentDriveRoot();
-  (files ? fileScanRoot : folderScanRoot) = root;
-  WalkOptions options;
-  options.collectFileNames = files;
-  scan_ = std::make_unique<ScanJob>(c_.directoryReader(root), root, options);
-  connect(scan_.get(), &ScanJob::finished, this, &Form1::finishScan);
-  setScanning(true);
-  scan_->start();
-}
-
-void Form1::finishScan() {
-  const std::unique_ptr<ScanJob> job = std::move(scan_);
-  const bool files = scanKind_ == ScanKind::Files;
-  ScanLists found = job->takeLists();
-  lstFoundFiles = std::move(found.lstFoundFiles);
-  List11 = std::move(found.List11);
-  if (files) List12 = std::move(found.List12);
-  QString& counter = files ? lblCount : lblCount1;
-  counter = QString::number(leadingNumber(counter) + job->result().filesFound);
-  setScanning(false);
-
-  switch (job->result().end) {
-    case WalkEnd::ListFull:
-      showMessage("You've filled the list box. Abandoning search...");
-      break;
-    case WalkEnd::Failed:
-      showMessage(job->result().error);
-      break;
-    case WalkEnd::Completed:
-    case WalkEnd::Cancelled:
-      break;
-  }
-
-  if (files)
-    find();
-  else
-    findFolders();
-  unsetCursor();
-  if (files)
-    FinishFileScan();
-  else
-    FinishFolderScan();
-  Combo1->setFocus();
-  Command2->setEnabled(!Combo1->state().rows.empty());
-  emit scanFinished();
-}
-
-void Form1::FinishFileScan() { finishCounter(lblCount); }
-void Form1::FinishFolderScan() { finishCounter(lblCount1); }
-
-void Form1::finishCounter(QString& counter) {
-  lstFoundFiles.clear();
-  if (leadingNumber(counter) == 0) {
-    showMessage("There is no Mp3 Files in this Drive.");
-    Drive1->setFocus();
-  }
-  counter = QStringLiteral("0");
-}
-
-void Form1::find() {
-  ravnel::find(*this, Combo1->state().rows);
-  Combo1->reloadRows();
-}
-
-void Form1::findFolders() {
-  ravnel::findFolders(*this, Combo1->state().rows);
-  Combo1->reloadRows();
-}
-
-void Form1::cancelScan() {
-  if (scan_) scan_->cancel();
-}
-
-void Form1::setScanning(bool on) {
-  for (QWidget* control : {static_cast<QWidget*>(Command4), static_cast<QWidget*>(Command5),
-                           static_cast<QWidget*>(Drive1)})
-    control->setEnabled(!on);
-  if (on) Command2->setEnabled(false);
-  scanPanel_->setVisible(on);
-  if (on) {
-    scanPanel_->raise();
-    showProgress();
-    progressTimer_->start();
-  } else {
-    progressTimer_->stop();
-  }
-}
-
-void Form1::showProgress() {
-  if (!scan_) return;
-  const int found = scan_->filesFound();
-  const QString folder = QString::fromStdString(scan_->folderBeingRead());
-  const QString elided = scanText_->fontMetrics().elidedText(folder, Qt::ElideMiddle, scanText_->width() * 2);
-  scanText_->setText(QStringLiteral("%1 %2 found\nReading %3")
-                         .arg(found)
-                         .arg(found == 1 ? QStringLiteral("file") : QStringLiteral("files"))
-                         .arg(elided));
-}
-
-void Form1::Command2_Click() { addRoutine(); }
-
-void Form1::addRoutine() {
-  const AddOutcome outcome = addToPlaylist(SearchMode, *this, Combo1->state(), c_.Dirfile, *this);
-  Combo1->showState();
-  if (outcome.status == AddStatus::Added) refreshPlaylist();
-  if (outcome.status == AddStatus::NotInList) {
-    showMessage(kNotInListMessage);
-    Combo1->setFocus();
-  }
-}
-
-void Form1::track() {
-  if (const auto text = trackedFolderLabel(*this, Combo1->state().text)) setLabelText(Label6, QString::fromStdString(*text));
-}
-
-void Form1::DeleteItem() {
-  if (ravnel::DeleteItem(*this) == DeleteOutcome::NothingSelected) {
-    showMessage(kSelectAnItemMessage);
-    return;
-  }
-  refreshPlaylist();
-}
-
-void Form1::refreshPlaylist() {
-  const int current = List9.currentRow();
-  List9Model->reload();
-  if (current == RowList::kNoRow) {
-    List9View->setCurrentIndex(QModelIndex());
-  } else {
-    List9View->setCurrentIndex(List9Model->index(current));
-  }
-  List9.setCurrentRow(current);
-}
-
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (watched == List9View && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
@@ -411,110 +234,6 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 void Form1::mouseMoveEvent(QMouseEvent* event) {
   if (!childAt(event->position().toPoint())) clearPictureBorders();
   QWidget::mouseMoveEvent(event);
-}
-
-void Form1::clearPictureBorders() {
-  for (PictureButton* picture : {Image2, Image3, Image6}) picture->setBorderStyle(0);
-}
-
-void Form1::Command3_Click() {
-  const std::optional<StartedRow> started = playCurrentRow(*this, c_.M1, PlayingIndex);
-  if (!started) return;
-  showPlaylistRow(started->row);
-  setLabelText(Label2, QString::fromStdString(started->fullPath));
-  setLabelText(Label6, QString());
-  setLabelText(Label6, QString::fromStdString(started->folderLabel));
-}
-
-void Form1::M1_EndOfStream() {
-  Timer1->stop();
-  Label5->hide();
-  if (const std::optional<int> next = rowAfterEnd(PlayingIndex, List9.count())) {
-    List9.setCurrentRow(*next);
-    showPlaylistRow(*next);
-    Command3_Click();
-  }
-}
-
-void Form1::M1_OpenStateChange() {
-  Label5->show();
-  Timer1->start();
-}
-
-void Form1::M1_PlayStateChange() { setLabelText(Label5, QStringLiteral("0")); }
-
-void Form1::TimeFor() {
-  // Runs every millisecond: one position read, and the label only touched when its text changes.
-  const std::string text = timeText(c_.M1.currentPosition());
-  if (text != shownTime_) {
-    shownTime_ = text;
-    setLabelText(Label5, QString::fromStdString(text));
-  }
-}
-
-void Form1::Image2_Click() {
-  if (!c_.M1.fileName().empty()) c_.M1.play();
-}
-
-void Form1::Image3_Click() {
-  if (!c_.M1.fileName().empty()) c_.M1.pause();
-}
-
-void Form1::Image6_Click() {
-  c_.M1.stop();
-  c_.M1.setCurrentPosition(0.0);
-}
-
-void Form1::togglePlayPause() {
-  if (c_.M1.playState() == MediaPlayer::PlayState::Playing)
-    Image3_Click();
-  else
-    Image2_Click();
-}
-
-void Form1::playRow(int row) {
-  if (row < 0 || row >= List9.count()) return;
-  List9.setCurrentRow(row);
-  showPlaylistRow(row);
-  Command3_Click();
-}
-
-void Form1::playNext() {
-  if (List9.empty()) return;
-  playRow(rowAfterEnd(PlayingIndex, List9.count()).value_or(0));
-}
-
-void Form1::playPrevious() {
-  const int count = List9.count();
-  if (count == 0) return;
-  const int previous = PlayingIndex <= 0 || PlayingIndex > count ? count - 1 : static_cast<int>(PlayingIndex) - 1;
-  playRow(previous);
-}
-
-int Form1::openFiles(const std::vector<std::string>& paths) {
-  const int first = List9.count();
-  for (const std::string& path : paths) {
-    if (const std::optional<std::string> problem = whyNotAnMp3File(path)) {
-      showStatus(QStringLiteral("Cannot open %1: %2").arg(QString::fromStdString(lastComponent(path)),
-                                                          QString::fromStdString(*problem)));
-      continue;
-    }
-    const std::size_t slash = path.rfind(kPathSeparator);
-    const std::string folder = slash == std::string::npos ? std::string(".") : withoutTrailingSeparator(path.substr(0, slash + 1));
-    if (!PlaylistColumns::append(lastComponent(path), path, folder)) break;
-  }
-  const int added = List9.count() - first;
-  refreshPlaylist();
-  if (added > 0) playRow(first);
-  return added;
-}
-
-void Form1::showStatus(const QString& text) { M1Display->showMessage(text); }
-
-void Form1::showPlaylistRow(int row) {
-  const QModelIndex index = List9Model->index(row);
-  List9View->setCurrentIndex(index);
-  List9View->scrollTo(index);
 }
 
 void Form1::showMessage(std::string_view text) {

@@ -1,0 +1,123 @@
+// Playing the playlist: the play routine, the player's notifications, the elapsed time, the
+// transport pictures, and files and commands from outside the window.
+#include "app/form1.h"
+
+#include "catalogue/folder_name.h"
+#include "platform/qt/media_display.h"
+#include "platform/qt/picture_button.h"
+#include "platform/qt/string_list_model.h"
+#include "platform/system/mp3_file_check.h"
+#include "playback/play_routine.h"
+#include "playback/time_for.h"
+
+#include <QLabel>
+#include <QListView>
+#include <QTimer>
+
+namespace ravnel {
+
+void Form1::clearPictureBorders() {
+  for (PictureButton* picture : {Image2, Image3, Image6}) picture->setBorderStyle(0);
+}
+
+void Form1::Command3_Click() {
+  const std::optional<StartedRow> started = playCurrentRow(*this, c_.M1, PlayingIndex);
+  if (!started) return;
+  showPlaylistRow(started->row);
+  setLabelText(Label2, QString::fromStdString(started->fullPath));
+  setLabelText(Label6, QString());
+  setLabelText(Label6, QString::fromStdString(started->folderLabel));
+}
+
+void Form1::M1_EndOfStream() {
+  Timer1->stop();
+  Label5->hide();
+  if (const std::optional<int> next = rowAfterEnd(PlayingIndex, List9.count())) {
+    List9.setCurrentRow(*next);
+    showPlaylistRow(*next);
+    Command3_Click();
+  }
+}
+
+void Form1::M1_OpenStateChange() {
+  Label5->show();
+  Timer1->start();
+}
+
+void Form1::M1_PlayStateChange() { setLabelText(Label5, QStringLiteral("0")); }
+
+void Form1::TimeFor() {
+  // Runs every millisecond: one position read, and the label only touched when its text changes.
+  const std::string text = timeText(c_.M1.currentPosition());
+  if (text != shownTime_) {
+    shownTime_ = text;
+    setLabelText(Label5, QString::fromStdString(text));
+  }
+}
+
+void Form1::Image2_Click() {
+  if (!c_.M1.fileName().empty()) c_.M1.play();
+}
+
+void Form1::Image3_Click() {
+  if (!c_.M1.fileName().empty()) c_.M1.pause();
+}
+
+void Form1::Image6_Click() {
+  c_.M1.stop();
+  c_.M1.setCurrentPosition(0.0);
+}
+
+void Form1::togglePlayPause() {
+  if (c_.M1.playState() == MediaPlayer::PlayState::Playing)
+    Image3_Click();
+  else
+    Image2_Click();
+}
+
+void Form1::playRow(int row) {
+  if (row < 0 || row >= List9.count()) return;
+  List9.setCurrentRow(row);
+  showPlaylistRow(row);
+  Command3_Click();
+}
+
+void Form1::playNext() {
+  if (List9.empty()) return;
+  playRow(rowAfterEnd(PlayingIndex, List9.count()).value_or(0));
+}
+
+void Form1::playPrevious() {
+  const int count = List9.count();
+  if (count == 0) return;
+  const int previous = PlayingIndex <= 0 || PlayingIndex > count ? count - 1 : static_cast<int>(PlayingIndex) - 1;
+  playRow(previous);
+}
+
+int Form1::openFiles(const std::vector<std::string>& paths) {
+  const int first = List9.count();
+  for (const std::string& path : paths) {
+    if (const std::optional<std::string> problem = whyNotAnMp3File(path)) {
+      showStatus(QStringLiteral("Cannot open %1: %2").arg(QString::fromStdString(lastComponent(path)),
+                                                          QString::fromStdString(*problem)));
+      continue;
+    }
+    const std::size_t slash = path.rfind(kPathSeparator);
+    const std::string folder = slash == std::string::npos ? std::string(".") : withoutTrailingSeparator(path.substr(0, slash + 1));
+    if (!PlaylistColumns::append(lastComponent(path), path, folder)) break;
+  }
+  const int added = List9.count() - first;
+  refreshPlaylist();
+  if (added > 0) playRow(first);
+  return added;
+}
+
+void Form1::showStatus(const QString& text) { M1Display->showMessage(text); }
+
+void Form1::showPlaylistRow(int row) {
+  const QModelIndex index = List9Model->index(row);
+  List9View->setCurrentIndex(index);
+  List9View->scrollTo(index);
+}
+
+}  // namespace ravnel

@@ -1,0 +1,152 @@
+// "Add Files", "Add Folders" and the drive box: the walk, its progress and its finish step.
+#include "app/form1.h"
+
+#include "app/scan_job.h"
+#include "catalogue/file_catalogue.h"
+#include "catalogue/folder_catalogue.h"
+#include "platform/qt/search_box.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+namespace ravnel {
+namespace {
+
+// The numeric value of a counter's leading number; 0 when its text does not start with one.
+int leadingNumber(const QString& text) {
+  int value = 0;
+  for (const QChar c : text) {
+    if (!c.isDigit() || value > 100000000) break;
+    value = value * 10 + c.digitValue();
+  }
+  return value;
+}
+
+}  // namespace
+
+void Form1::Drive1_Change(int index) {
+  if (index >= 0 && index < static_cast<int>(drives_.size()) &&
+      c_.drives.reachable(drives_[static_cast<std::size_t>(index)].root))
+    driveIndex_ = index;
+  // A drive that cannot be reached puts the box back on the drive it showed, silently.
+  if (Drive1->currentIndex() != driveIndex_) Drive1->setCurrentIndex(driveIndex_);
+}
+
+void Form1::Command4_Click() { startScan(ScanKind::Files); }
+void Form1::Command5_Click() { startScan(ScanKind::Folders); }
+
+void Form1::startScan(ScanKind kind) {
+  if (scan_) return;
+  const bool files = kind == ScanKind::Files;
+  scanKind_ = kind;
+  setLabelText(Label1, files ? QStringLiteral("Filename:") : QStringLiteral("Folder:"));
+  SearchMode = files ? "file" : "dir";
+  setCursor(Qt::WaitCursor);
+  Combo1->clear();
+  if (files)
+    emptyForAddFiles(*this);
+  else
+    emptyForAddFolders(*this);
+
+  const std::string root = currentDriveRoot();
+  (files ? fileScanRoot : folderScanRoot) = root;
+  WalkOptions options;
+  options.collectFileNames = files;
+  scan_ = std::make_unique<ScanJob>(c_.directoryReader(root), root, options);
+  connect(scan_.get(), &ScanJob::finished, this, &Form1::finishScan);
+  setScanning(true);
+  scan_->start();
+}
+
+void Form1::finishScan() {
+  const std::unique_ptr<ScanJob> job = std::move(scan_);
+  const bool files = scanKind_ == ScanKind::Files;
+  ScanLists found = job->takeLists();
+  lstFoundFiles = std::move(found.lstFoundFiles);
+  List11 = std::move(found.List11);
+  if (files) List12 = std::move(found.List12);
+  QString& counter = files ? lblCount : lblCount1;
+  counter = QString::number(leadingNumber(counter) + job->result().filesFound);
+  setScanning(false);
+
+  switch (job->result().end) {
+    case WalkEnd::ListFull:
+      showMessage("You've filled the list box. Abandoning search...");
+      break;
+    case WalkEnd::Failed:
+      showMessage(job->result().error);
+      break;
+    case WalkEnd::Completed:
+    case WalkEnd::Cancelled:
+      break;
+  }
+
+  if (files)
+    find();
+  else
+    findFolders();
+  unsetCursor();
+  if (files)
+    FinishFileScan();
+  else
+    FinishFolderScan();
+  Combo1->setFocus();
+  Command2->setEnabled(!Combo1->state().rows.empty());
+  emit scanFinished();
+}
+
+void Form1::FinishFileScan() { finishCounter(lblCount); }
+void Form1::FinishFolderScan() { finishCounter(lblCount1); }
+
+void Form1::finishCounter(QString& counter) {
+  lstFoundFiles.clear();
+  if (leadingNumber(counter) == 0) {
+    showMessage("There is no Mp3 Files in this Drive.");
+    Drive1->setFocus();
+  }
+  counter = QStringLiteral("0");
+}
+
+void Form1::find() {
+  ravnel::find(*this, Combo1->state().rows);
+  Combo1->reloadRows();
+}
+
+void Form1::findFolders() {
+  ravnel::findFolders(*this, Combo1->state().rows);
+  Combo1->reloadRows();
+}
+
+void Form1::cancelScan() {
+  if (scan_) scan_->cancel();
+}
+
+void Form1::setScanning(bool on) {
+  for (QWidget* control : {static_cast<QWidget*>(Command4), static_cast<QWidget*>(Command5),
+                           static_cast<QWidget*>(Drive1)})
+    control->setEnabled(!on);
+  if (on) Command2->setEnabled(false);
+  scanPanel_->setVisible(on);
+  if (on) {
+    scanPanel_->raise();
+    showProgress();
+    progressTimer_->start();
+  } else {
+    progressTimer_->stop();
+  }
+}
+
+void Form1::showProgress() {
+  if (!scan_) return;
+  const int found = scan_->filesFound();
+  const QString folder = QString::fromStdString(scan_->folderBeingRead());
+  const QString elided = scanText_->fontMetrics().elidedText(folder, Qt::ElideMiddle, scanText_->width() * 2);
+  scanText_->setText(QStringLiteral("%1 %2 found\nReading %3")
+                         .arg(found)
+                         .arg(found == 1 ? QStringLiteral("file") : QStringLiteral("files"))
+                         .arg(elided));
+}
+
+}  // namespace ravnel

@@ -82,25 +82,25 @@ int main(int argc, char** argv) {
     if (i - previousCrossing < 45 && i - first > 1000) join = previousCrossing;
     previousCrossing = i;
   }
-  // Silent frames around the join (the estimate above is good to half a period of the tones).
-  std::size_t nearJoin = 0;
-  const std::size_t window = static_cast<std::size_t>(kRate / 100);
-  for (std::size_t i = join > window ? join - window : 0; i < std::min(last, join + window); ++i) {
-    nearJoin += std::fabs(left[i]) <= kSilence;
-  }
   // The first tone is 2 s long and both tones meet at a crest, so within a quarter of a millisecond
   // of the exact join (2 s after the first sound) every sample should be at least half the tones'
   // amplitude (0.5): a frame below 0.2 there is a dropout.
   const std::size_t exactJoin = first + static_cast<std::size_t>(2.0 * kRate);
-  std::size_t dropout = 0;
+  std::size_t dropout = 0, silent = 0;
   const std::size_t crest = static_cast<std::size_t>(kRate / 4000);
-  for (std::size_t i = exactJoin - crest; i < std::min(last, exactJoin + crest); ++i) dropout += std::fabs(left[i]) < 0.2f;
+  for (std::size_t i = exactJoin - crest; i < std::min(last, exactJoin + crest); ++i) {
+    dropout += std::fabs(left[i]) < 0.2f;
+    silent += std::fabs(left[i]) <= kSilence;
+  }
   std::printf("auto-advance from %s to %s on the disk driver\n", argv[1], argv[2]);
   std::printf("  first tone: %.4f s from its first sound to the change of pitch (its file: 2 s)\n",
               (join - first) / kRate);
-  std::printf("  longest silent run after the first sound: %zu frames, %.2f ms after the change of pitch (a lone frame can be a zero crossing of a tone)\n", longest,
+  std::printf("  longest silent run after the first sound: %zu frames, %.2f ms after the change of pitch"
+              " (a lone frame can be a zero crossing of a tone)\n",
+              longest,
               (static_cast<double>(longestAt) - static_cast<double>(join)) / kRate * 1e3);
-  std::printf("  frames below 0.2 within 0.25 ms of the join (2 s after the first sound): %zu\n", dropout);
-  std::printf("REPORT gap at the auto-advance = %zu silent frames within 10 ms of the join (goal 0)\n", nearJoin);
+  std::printf("REPORT gap at the auto-advance = %zu silent frames, %zu frames below 0.2, within 0.25 ms of the "
+              "join, 2 s after the first sound (goal 0 and 0)\n",
+              silent, dropout);
   return 0;
 }

@@ -43,9 +43,9 @@ SearchBox::SearchBox(QWidget* parent)
     follow();
     emit changed();
   });
-  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { pick(index.row()); });
+  connect(list_, &QListView::clicked, this, [this](const QModelIndex& index) { pick(index.row(), false); });
   connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
-    pick(index.row());
+    pick(index.row(), false);
     emit doubleClicked();
   });
 }
@@ -73,12 +73,14 @@ void SearchBox::follow() {
   showCurrentRow();
 }
 
-void SearchBox::pick(int row) {
+void SearchBox::pick(int row, bool scroll) {
   state_.select(row);
-  showState();
+  const QString text = QString::fromUtf8(state_.text);
+  if (edit_->text() != text) edit_->setText(text);
+  showCurrentRow(scroll);
 }
 
-void SearchBox::showCurrentRow() {
+void SearchBox::showCurrentRow(bool scroll) {
   const int row = state_.rows.currentRow();
   if (row == RowList::kNoRow) {
     list_->clearSelection();
@@ -87,7 +89,7 @@ void SearchBox::showCurrentRow() {
   }
   const QModelIndex index = model_.index(row);
   list_->setCurrentIndex(index);
-  list_->scrollTo(index, QAbstractItemView::PositionAtTop);
+  if (scroll) list_->scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
 bool SearchBox::eventFilter(QObject* watched, QEvent* event) {

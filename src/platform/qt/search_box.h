@@ -42,8 +42,10 @@ class SearchBox : public QWidget {
 
  private:
   void follow();
-  void pick(int row);
-  void showCurrentRow();
+  // A row picked with the mouse is not scrolled: moving it to the top would put another row under
+  // the second click of a double-click.
+  void pick(int row, bool scroll = true);
+  void showCurrentRow(bool scroll = true);
 
   SearchBoxState state_;
   StringListModel model_;

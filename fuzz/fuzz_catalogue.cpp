@@ -67,6 +67,15 @@ void checkFiles(const CatalogueLists& l, const StringList& box) {
   FUZZ_CHECK(l.List7.rows() == l.List3.rows());
   FUZZ_CHECK(l.List13.rows() == l.List3.rows());
   FUZZ_CHECK(box.rows() == l.List3.rows());
+  // The builders sort in one go; the order must be the one that inserting row by row would leave.
+  if (n <= 200) {
+    SortedStringList byInsert{kFileTag};
+    for (int k = 0; k < n; ++k) byInsert.insert(composeTagged(l.List2.at(k), kFileTag, k + 1));
+    FUZZ_CHECK(byInsert.rows() == l.List6.rows());
+    SortedStringList plainByInsert;
+    for (int k = 0; k < n; ++k) plainByInsert.insert(l.List2.at(k));
+    FUZZ_CHECK(plainByInsert.rows() == l.List3.rows());
+  }
   std::set<int> arrivals;
   for (int j = 0; j < n; ++j) {
     std::string_view name;

@@ -35,10 +35,14 @@ void find(CatalogueLists& l, StringList& searchBoxRows) {
     names.push_back(std::move(name));
   }
 
-  l.List3.assign(names);
   l.List6.assign(std::move(tagged));
-  // List7 has List3's order rule, so List3's rows, inserted in order, stay in that order.
-  l.List7.assign(l.List3.rows());
+  // List6 orders by name first, and rows of equal name are equal in List3, so List3 is List6's
+  // names in List6's order: already sorted, it is taken without a second sort.
+  names.clear();
+  for (const std::string& row : l.List6.rows()) names.emplace_back(readTagged(row, kFileTag)->name);
+  l.List3.assign(std::move(names));
+  // List7 has List3's order rule, so it takes List3's rows as they are.
+  l.List7 = l.List3;
   for (const std::string& name : l.List3.rows()) {
     l.List13.append(name);
     searchBoxRows.append(name);

@@ -72,6 +72,12 @@ bool SortedStringList::assign(std::vector<std::string> rows) {
   std::vector<SortKey> keys;
   keys.reserve(rows.size());
   for (const std::string& row : rows) keys.push_back(keyOf(row, separator_));
+  // Rows already in order (a list built from another sorted list) need no sort at all.
+  if (std::is_sorted(keys.begin(), keys.end())) {
+    rows_ = std::move(rows);
+    current_ = kNoRow;
+    return fits;
+  }
   std::vector<std::size_t> order(rows.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
   std::stable_sort(order.begin(), order.end(), [&keys](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });

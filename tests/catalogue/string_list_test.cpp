@@ -86,6 +86,10 @@ TEST(SortedStringList, AssignMatchesRepeatedInsertion) {
     SortedStringList assigned(trial % 2 ? kFileTag : std::string_view{});
     assigned.assign(rows);
     EXPECT_EQ(assigned.rows(), byInsertion(assigned, rows)) << "trial " << trial;
+    // Rows already in order, as when one sorted list is built from another, stay as they are.
+    SortedStringList again(assigned.separator());
+    again.assign(assigned.rows());
+    EXPECT_EQ(again.rows(), assigned.rows()) << "trial " << trial;
   }
 }
 

@@ -33,6 +33,14 @@ void BM_find(benchmark::State& state) {
   CatalogueLists lists = scanned();
   StringList rows;
   for (auto _ : state) {
+    state.PauseTiming();  // "Add Files" empties these before its walk, not in find
+    for (RowList* list : {static_cast<RowList*>(&lists.List1), static_cast<RowList*>(&lists.List2),
+                          static_cast<RowList*>(&lists.List5), static_cast<RowList*>(&lists.List8),
+                          static_cast<RowList*>(&lists.List3), static_cast<RowList*>(&lists.List6),
+                          static_cast<RowList*>(&lists.List13), static_cast<RowList*>(&lists.List7),
+                          static_cast<RowList*>(&rows)})
+      list->clear();
+    state.ResumeTiming();
     find(lists, rows);
     benchmark::DoNotOptimize(rows);
   }
@@ -44,6 +52,12 @@ void BM_findFolders(benchmark::State& state) {
   CatalogueLists lists = scanned();
   StringList rows;
   for (auto _ : state) {
+    state.PauseTiming();  // "Add Folders" empties these before its walk
+    for (RowList* list : {static_cast<RowList*>(&lists.List80), static_cast<RowList*>(&lists.List50),
+                          static_cast<RowList*>(&lists.List131), static_cast<RowList*>(&lists.List130),
+                          static_cast<RowList*>(&lists.List60), static_cast<RowList*>(&rows)})
+      list->clear();
+    state.ResumeTiming();
     findFolders(lists, rows);
     benchmark::DoNotOptimize(rows);
   }

@@ -23,6 +23,11 @@ class PlaybackFaults : public EngineFormTest {
     return engine->fileName() != path || engine->currentPosition() > 0.0 ||
            engine->statusText().rfind("Cannot play", 0) == 0;
   }
+  void expectNoGrowthSince(long before) {
+    const long growth = residentKilobytes() - before;
+    RecordProperty("resident_growth_kb", static_cast<int>(growth));
+    EXPECT_LT(growth, kAllowedGrowthKilobytes);
+  }
   // After any abuse, the engine still plays a good file from the start.
   void expectStillPlays() {
     const std::string good = copyFixture("tone-440-stereo-44k-cbr.mp3", "check.mp3");
@@ -54,8 +59,8 @@ TEST_F(PlaybackFaults, BrokenFilesPlayedInARowOverAndOver) {
   };
   round();
   const long before = residentKilobytes();
-  for (int i = 0; i < 10; ++i) round();
-  EXPECT_LT(residentKilobytes() - before, kAllowedGrowthKilobytes);
+  for (int i = 0; i < 30; ++i) round();
+  expectNoGrowthSince(before);
   for (const char* unplayable : {"broken-empty.mp3", "broken-text.mp3", "missing.mp3", "folder.mp3"}) {
     enterOn(static_cast<int>(std::find(rows.begin(), rows.end(), drive + "/" + unplayable) - rows.begin()));
     ASSERT_TRUE(waitFor([&] { return settledOn(drive + "/" + unplayable); }));
@@ -192,7 +197,7 @@ TEST_F(PlaybackFaults, ThousandRapidEnterPressesOnDifferentRows) {
   EXPECT_EQ(form->Path1.at(form->PlayingIndex), last);
   EXPECT_EQ(engine->fileName(), last);
   ASSERT_TRUE(waitFor([&] { return settledOn(last); })) << engine->statusText();
-  EXPECT_LT(residentKilobytes() - before, kAllowedGrowthKilobytes);
+  expectNoGrowthSince(before);
   expectPlaylistWhole();
   expectStillPlays();
 }
@@ -230,7 +235,7 @@ TEST_F(PlaybackFaults, PauseAndStopSpam) {
   const long before = residentKilobytes();
   spam(1000);
   QTest::qWait(50);
-  EXPECT_LT(residentKilobytes() - before, kAllowedGrowthKilobytes);
+  expectNoGrowthSince(before);
   // Play, pause and stop still mean what they say.
   enterOn(0);
   ASSERT_TRUE(waitFor([&] { return engine->fileName() == first && engine->currentPosition() > 0.1; }));

@@ -42,7 +42,7 @@ inline int threadCount() {
 #ifdef RAVNEL_ADDRESS_SANITIZER
 inline constexpr long kAllowedGrowthKilobytes = (256 + 64) * 1024;
 #else
-inline constexpr long kAllowedGrowthKilobytes = 64 * 1024;
+inline constexpr long kAllowedGrowthKilobytes = 8 * 1024;
 #endif
 
 // Aborts the process with `what` if it is not disarmed within `limit`: a limit far beyond any

@@ -32,20 +32,28 @@ namespace {
 // The order key of one row: folded name part, then the name part's own bytes (so names that fold
 // alike still order the same way in a plain and a tagged list), then the rest of the row.
 struct SortKey {
-  std::string folded;
+  std::string foldedCopy;  // only when folding changes the name: most catalogue rows are lower-case already
   std::string_view name;
   std::string_view rest;
 
+  std::string_view folded() const { return foldedCopy.empty() ? name : std::string_view(foldedCopy); }
   bool operator<(const SortKey& other) const {
-    return std::tie(folded, name, rest) < std::tie(other.folded, other.name, other.rest);
+    const std::string_view mine = folded(), theirs = other.folded();
+    return std::tie(mine, name, rest) < std::tie(theirs, other.name, other.rest);
   }
 };
+
+bool foldsToItself(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
+  });
+}
 
 SortKey keyOf(std::string_view row, std::string_view separator) {
   std::size_t split = separator.empty() ? std::string_view::npos : row.rfind(separator);
   if (split == std::string_view::npos) split = row.size();
   const std::string_view name = row.substr(0, split);
-  return SortKey{foldCase(name), name, row.substr(split)};
+  return SortKey{foldsToItself(name) ? std::string() : foldCase(name), name, row.substr(split)};
 }
 
 }  // namespace

@@ -102,7 +102,8 @@ void Form1::buildControls() {
 
   Combo1 = place(this, "Combo1", twips(1200, 600, 4095, 1530), new SearchBox);
   useButtonFace(Combo1->list());
-  Combo1->state().text = " ";
+  // Not `= " "`: GCC 12 at -O2 reports a false -Wrestrict overlap for that assignment here.
+  Combo1->state().text.assign(1, ' ');
   Combo1->showState();
   connect(Combo1, &SearchBox::changed, this, &Form1::track);
   connect(Combo1, &SearchBox::keyDown, this, [this](int key) {

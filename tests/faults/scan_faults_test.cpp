@@ -129,6 +129,29 @@ TEST_F(ScanFaults, NamesLikeTheTagsOrWithLineBreaksOrNotUtf8OpenTheRightFile) {
   EXPECT_EQ(std::set<std::string>(window.Path1.rows().begin() + before, window.Path1.rows().end()), created);
 }
 
+class DeepPathFaults : public EngineFormTest {};
+
+TEST_F(DeepPathFaults, FileAtAFourThousandCharacterPathIsFoundAddedAndPlayed) {
+  std::string folder = drive;
+  while (folder.size() < 3900) folder += "/" + std::string(120, 'f');
+  fs::create_directories(folder);
+  const std::string path = folder + "/deep.mp3";
+  ASSERT_GT(path.size(), 3900u);
+  fs::copy_file(fixture("tone-440-stereo-44k-cbr.mp3"), path);
+  openWithEngine();
+  QTest::mouseClick(control("Command4"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([this] { return !form->scanning(); }));
+  ASSERT_EQ(form->Combo1State().rows.rows(), (Rows{"deep.mp3"}));
+  QTest::keyClicks(control<QLineEdit>("Combo1Edit"), "deep.mp3");
+  QTest::keyClick(control<QLineEdit>("Combo1Edit"), Qt::Key_Return);
+  ASSERT_EQ(form->Path1.rows(), (Rows{path}));
+  EXPECT_EQ(form->Dirpath.rows(), (Rows{folder}));
+  enterOn(0);
+  ASSERT_TRUE(waitFor([&] { return engine->currentPosition() > 0.1; })) << engine->statusText();
+  EXPECT_EQ(engine->fileName(), path);
+  EXPECT_EQ(control<QLabel>("Label6")->text(), QString(120, 'F'));
+}
+
 // Slows every directory read, so a walk over a small tree is still running when the window closes.
 class SlowReader : public DirectoryReader {
  public:

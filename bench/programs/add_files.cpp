@@ -31,10 +31,14 @@ int main(int argc, char** argv) {
   auto* addFiles = form.findChild<QPushButton*>(QStringLiteral("Command4"));
   auto* list = form.findChild<QListView*>(QStringLiteral("Combo1List"));
 
+  std::vector<double> toFinished;  // click to scanFinished: the walk, find and the box's rows
   auto addFilesOnce = [&] {
     const double start = nowSeconds();
     QEventLoop loop;
-    QObject::connect(&form, &Form1::scanFinished, &loop, &QEventLoop::quit);
+    QObject::connect(&form, &Form1::scanFinished, &loop, [&] {
+      toFinished.push_back(nowSeconds() - start);
+      loop.quit();
+    });
     QTest::mouseClick(addFiles, Qt::LeftButton);
     if (form.scanning()) loop.exec();
     list->repaint();  // the filled box drawn, not just scheduled
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
   const int rows = form.Combo1State().rows.count();
   std::printf("\"Add Files\" on %s: %d rows in the search box, median of %d rounds\n", root.c_str(), rows, rounds);
   std::printf("  Add Files %8.1f ms\n", median(endToEnd) * 1e3);
+  std::printf("            %8.1f ms of it to scanFinished, the rest drawing\n", median(toFinished) * 1e3);
   std::printf("  walk      %8.1f ms\n", median(walk) * 1e3);
   std::printf("RATIO Add Files / walk = %.2f (goal <= 1.3)\n", median(endToEnd) / median(walk));
   for (const std::string& text : window.messages.texts) std::printf("  message: %s\n", text.c_str());

@@ -2,6 +2,7 @@
 // against the walk alone on the same drive, interleaved rounds, medians.
 //
 //   bench_add_files ROOT [ROUNDS]
+#include "catalogue/catalogue_lists.h"
 #include "catalogue/walk.h"
 #include "platform/system/disk_directory_reader.h"
 #include "support/bench_window.h"
@@ -61,9 +62,15 @@ int main(int argc, char** argv) {
     walk.push_back(walkOnce());
   }
   const int rows = form.Combo1State().rows.count();
+  // Every round after the first also frees the catalogue of the round before, as a second
+  // "Add Files" does; what that costs, alone:
+  const double emptyingStart = nowSeconds();
+  emptyForAddFiles(form);
+  const double emptying = nowSeconds() - emptyingStart;
   std::printf("\"Add Files\" on %s: %d rows in the search box, median of %d rounds\n", root.c_str(), rows, rounds);
   std::printf("  Add Files %8.1f ms\n", median(endToEnd) * 1e3);
   std::printf("            %8.1f ms of it to scanFinished, the rest drawing\n", median(toFinished) * 1e3);
+  std::printf("            %8.1f ms of it emptying the catalogue of the round before\n", emptying * 1e3);
   std::printf("  walk      %8.1f ms\n", median(walk) * 1e3);
   std::printf("RATIO Add Files / walk = %.2f (goal <= 1.3)\n", median(endToEnd) / median(walk));
   for (const std::string& text : window.messages.texts) std::printf("  message: %s\n", text.c_str());

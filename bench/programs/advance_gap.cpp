@@ -19,7 +19,7 @@ using namespace ravnel::bench;
 
 namespace {
 
-constexpr double kRate = 48000;      // what the engine asks of the device, and the disk driver gives
+constexpr double kRate = 44100;      // what the engine asks of the device, and the disk driver gives
 constexpr float kSilence = 1e-4f;    // below this a sample counts as silent
 
 std::vector<float> leftChannel(const std::string& path) {

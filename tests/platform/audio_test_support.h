@@ -56,7 +56,7 @@ class WindowQueue {
 
 // The disk driver's file: 32-bit float stereo frames at the rate the engine asked for.
 struct DiskOutput {
-  static constexpr int kRate = 48000;
+  static constexpr int kRate = 44100;
   static constexpr float kSilence = 1e-4f;
 
   std::vector<float> left;

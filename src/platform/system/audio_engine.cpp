@@ -13,14 +13,21 @@ namespace {
 constexpr std::size_t kDecodeFrames = 4096;  // frames asked of the decoder per read
 constexpr std::size_t kPushFrames = 8192;    // device frames taken from the converter per step
 constexpr int kPumpStepsPerTurn = 32;        // work between two looks at the command queue
-// How long the decoder sleeps when the ring is full or the end is near (the callback drains a
-// buffer every ~20 ms), and when it has nothing to do at all (commands wake it at once).
-constexpr std::chrono::milliseconds kRingFullWait{10};
+// How long the decoder sleeps when the ring is full (it holds half a second, so a quarter of that
+// is refilled with room to spare), when a file's end is near (the end is reported to within this),
+// and when it has nothing to do at all (commands wake it at once).
+constexpr std::chrono::milliseconds kRingFullWait{40};
+constexpr std::chrono::milliseconds kEndNearWait{10};
 constexpr std::chrono::milliseconds kIdleWait{1000};
 
-std::size_t ringFrames(const AudioEngine::Options& options) {
+std::size_t bufferedFrames(const AudioEngine::Options& options) {
   return static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
 }
+
+// The ring has room for twice what the decoder keeps queued: after a flush, the frames still
+// waiting to be discarded by the callback do not hold up the new ones, which are then ready at
+// the callback's very next turn.
+std::size_t ringFrames(const AudioEngine::Options& options) { return 2 * bufferedFrames(options); }
 
 }  // namespace
 
@@ -275,7 +282,9 @@ void AudioEngine::run() {
     if (progress || quit_ || !commands_.empty()) continue;
     const bool waiting = device_.isOpen() && fileState_ != FileState::None &&
                          fileState_ != FileState::Drained;
-    wake_.wait_for(lock, waiting ? kRingFullWait : kIdleWait);
+    wake_.wait_for(lock, !waiting                            ? kIdleWait
+                         : fileState_ == FileState::Decoding ? kRingFullWait
+                                                             : kEndNearWait);
   }
   lock.unlock();
   device_.close();  // the callback has stopped for good after this
@@ -407,8 +416,12 @@ bool AudioEngine::pump() {
   if (fileState_ != FileState::Decoding || !device_.isOpen()) return false;
   constexpr int channels = SdlAudioDevice::channels();
   if (outputDone_ * channels < output_.size()) {
-    const std::size_t pushed = ring_.push(output_.data() + outputDone_ * channels,
-                                          output_.size() / channels - outputDone_);
+    // Queued means not yet played and not marked for discarding.
+    const std::uint64_t start = std::max(ring_.readFrames(), discardBefore_.load(std::memory_order_relaxed));
+    const std::size_t queued = static_cast<std::size_t>(ring_.writtenFrames() - std::min(start, ring_.writtenFrames()));
+    const std::size_t limit = bufferedFrames(options_);
+    const std::size_t wanted = std::min(output_.size() / channels - outputDone_, limit > queued ? limit - queued : 0);
+    const std::size_t pushed = ring_.push(output_.data() + outputDone_ * channels, wanted);
     outputDone_ += pushed;
     return pushed > 0;
   }

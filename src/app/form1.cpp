@@ -242,7 +242,10 @@ void Form1::showMessage(std::string_view text) {
 }
 
 void Form1::setLabelText(QLabel* target, const QString& text) {
-  if (target == Label5) shownTime_ = text.toStdString();
+  if (target == Label5) {
+    shownTime_ = text.toStdString();
+    shownTimeKey_ = kNoTimeKey;  // the next tick makes its text again
+  }
   if (target == Label1) Combo1->edit()->setAccessibleName(text);
   target->setText(text);
   if (target == Label3 || target == Label5 || target == Label6) target->adjustSize();

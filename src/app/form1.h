@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,8 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   ScanKind scanKind_ = ScanKind::Files;
   std::unique_ptr<ScanJob> scan_;
   std::string shownTime_;  // what Label5 shows, so a timer tick can skip an unchanged text
+  static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
+  long long shownTimeKey_ = kNoTimeKey;  // timeTextKey of the position shownTime_ was made from
 
   // Controls, by their names in the window design.
   QLabel* Label9 = nullptr;

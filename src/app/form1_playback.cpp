@@ -47,12 +47,14 @@ void Form1::M1_OpenStateChange() {
 void Form1::M1_PlayStateChange() { setLabelText(Label5, QStringLiteral("0")); }
 
 void Form1::TimeFor() {
-  // Runs every millisecond: one position read, and the label only touched when its text changes.
-  const std::string text = timeText(c_.M1.currentPosition());
-  if (text != shownTime_) {
-    shownTime_ = text;
-    setLabelText(Label5, QString::fromStdString(text));
-  }
+  // Runs every millisecond: one position read, and the text only made and shown when it can
+  // have changed.
+  const double position = c_.M1.currentPosition();
+  const long long key = timeTextKey(position);
+  if (key == shownTimeKey_) return;
+  const std::string text = timeText(position);
+  if (text != shownTime_) setLabelText(Label5, QString::fromStdString(text));
+  shownTimeKey_ = key;
 }
 
 void Form1::Image2_Click() {

@@ -35,4 +35,11 @@ std::string timeText(double seconds) {
   return text;
 }
 
+long long timeTextKey(double seconds) {
+  const double halves = seconds * 2.0;
+  if (!std::isfinite(halves) || std::fabs(halves) > 1e15) return std::numeric_limits<long long>::min();
+  const double floor = std::floor(halves);
+  return static_cast<long long>(floor) * 2 + (halves == floor ? 1 : 0);
+}
+
 }  // namespace ravnel

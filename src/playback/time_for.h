@@ -7,4 +7,9 @@ namespace ravnel {
 // Both roundings are to the nearest integer with ties to even, so seconds stay within 0-59.
 std::string timeText(double seconds);
 
+// Equal for two positions whose texts are equal: the text only changes at a half second, so the
+// key is the half-second interval, with the exact half seconds (the ties) as intervals of their
+// own. Lets a 1 ms timer skip formatting a text that cannot have changed.
+long long timeTextKey(double seconds);
+
 }  // namespace ravnel

@@ -92,3 +92,28 @@ TEST(PlayRoutine, EmptyPlaylistDoesNothing) {
 
 }  // namespace
 }  // namespace ravnel
+
+namespace ravnel {
+namespace {
+
+TEST(TimeTextKey, EqualKeysMeanEqualTexts) {
+  // Walk positions in small steps across many boundaries, including the exact half seconds.
+  long long lastKey = 0;
+  std::string lastText;
+  for (int step = 0; step <= 2 * 60 * 130 * 8; ++step) {
+    const double seconds = step / 16.0;
+    const long long key = timeTextKey(seconds);
+    const std::string text = timeText(seconds);
+    if (step > 0 && key == lastKey) {
+      EXPECT_EQ(text, lastText) << seconds;
+    }
+    lastKey = key;
+    lastText = text;
+  }
+  EXPECT_NE(timeTextKey(0.0), timeTextKey(0.2));  // a tie is an interval of its own
+  EXPECT_NE(timeTextKey(0.5), timeTextKey(0.4));
+  EXPECT_NE(timeTextKey(0.5), timeTextKey(0.6));
+}
+
+}  // namespace
+}  // namespace ravnel

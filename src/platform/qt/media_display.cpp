@@ -110,7 +110,7 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
     message_.clear();
     refresh();
   });
-  timer_->setInterval(100);
+  timer_->setInterval(250);  // the bar moves smoothly enough, the time changes once a second
   connect(timer_, &QTimer::timeout, this, &MediaDisplay::refresh);
   player_.setStatusListener([this] { refresh(); });
   refresh();

@@ -19,6 +19,9 @@ std::mutex& sdlMutex() {
 std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* user) {
   close();
   std::lock_guard lock(sdlMutex());
+  // SDL would otherwise catch SIGINT and SIGTERM to queue a quit event nobody reads, and the
+  // player could no longer be ended by a signal (at logout, say).
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The sound server's mixer shows the stream under the program's name.
   SDL_SetHint(SDL_HINT_APP_NAME, "Ravnel Player");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Ravnel Player");

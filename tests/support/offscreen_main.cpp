@@ -1,4 +1,4 @@
-// Widget tests run on Qt's offscreen platform: no display needed.
+// The main of the test binaries that need a QApplication: Qt's offscreen platform, no display.
 #include <QApplication>
 
 #include <gtest/gtest.h>

@@ -22,7 +22,7 @@ BenchWindow& window() { return *theWindow; }
 
 // Names to type, spread over the catalogue.
 std::vector<std::string> targets() {
-  const auto& rows = window().form->List3.rows();
+  const auto& rows = window().form->lists().List3.rows();
   std::vector<std::string> names;
   // QTest types ASCII only; a name is typed up to its first other character.
   for (int i = 1; i <= 7; ++i) {

@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
   // Every round after the first also frees the catalogue of the round before, as a second
   // "Add Files" does; what that costs, alone:
   const double emptyingStart = nowSeconds();
-  emptyForAddFiles(form);
+  emptyForAddFiles(form.lists());
   const double emptying = nowSeconds() - emptyingStart;
   std::printf("\"Add Files\" on %s: %d rows in the search box, median of %d rounds\n", root.c_str(), rows, rounds);
   std::printf("  Add Files %8.1f ms\n", median(endToEnd) * 1e3);

@@ -63,14 +63,14 @@ struct BenchWindow {
   // as "Add Files" does after its walk.
   void fillCatalogue(const std::string& root, int count) {
     for (const ScanRow& row : syntheticScan(root, count)) {
-      form->List11.append(row.prefix);
-      form->List12.append(row.name);
-      form->lstFoundFiles.append(row.prefix + row.name);
+      form->lists().List11.append(row.prefix);
+      form->lists().List12.append(row.name);
+      form->lists().lstFoundFiles.append(row.prefix + row.name);
     }
-    form->fileScanRoot = root;
+    form->lists().fileScanRoot = root;
     form->SearchMode = "file";
     form->find();
-    form->lstFoundFiles.clear();
+    form->lists().lstFoundFiles.clear();
     QApplication::processEvents();
   }
 

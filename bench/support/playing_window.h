@@ -20,7 +20,7 @@ struct PlayingWindow {
         }),
         window(std::make_unique<BenchWindow>("/", &engine)) {
     Form1& form = *window->form;
-    for (const std::string& file : files) form.PlaylistColumns::append(file.substr(file.rfind('/') + 1), file, "/");
+    for (const std::string& file : files) form.playlist().append(file.substr(file.rfind('/') + 1), file, "/");
     form.refreshPlaylist();
     playlist = form.findChild<QListView*>(QStringLiteral("List9"));
   }

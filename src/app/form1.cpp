@@ -1,5 +1,6 @@
 #include "app/form1.h"
 
+#include "app/form1_layout.h"
 #include "app/scan_job.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/message_boxes.h"
@@ -27,22 +28,21 @@ namespace {
 
 // The window was designed in twips; 15 twips make one logical pixel at 96 DPI.
 int px(int twips) { return (twips + 7) / 15; }
-QRect twips(int left, int top, int width, int height) { return QRect(px(left), px(top), px(width), px(height)); }
 
 template <typename W>
-W* place(QWidget* parent, const char* name, QRect geometry, W* widget) {
+W* place(QWidget* parent, const ControlPlace& where, W* widget) {
   widget->setParent(parent);
-  widget->setObjectName(QString::fromLatin1(name));
-  widget->setGeometry(geometry);
+  widget->setObjectName(QString::fromLatin1(where.name.data(), static_cast<qsizetype>(where.name.size())));
+  widget->setGeometry(QRect(px(where.left), px(where.top), px(where.width), px(where.height)));
   return widget;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  return place(parent, name, geometry, new QLabel(text));
+QLabel* label(QWidget* parent, const ControlPlace& where, const QString& text) {
+  return place(parent, where, new QLabel(text));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  return place(parent, name, geometry, new QPushButton(text));
+QPushButton* button(QWidget* parent, const ControlPlace& where, const QString& text) {
+  return place(parent, where, new QPushButton(text));
 }
 
 void useButtonFace(QWidget* widget) {
@@ -63,7 +63,7 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
   font.setPointSizeF(9.75);
   font.setBold(true);
   setFont(font);
-  setFixedSize(px(5415), px(6090));
+  setFixedSize(px(kForm1Width), px(kForm1Height));
   buildControls();
 
   c_.M1.setListener(MediaPlayer::Listener{[this] { M1_EndOfStream(); }, [this] { M1_OpenStateChange(); },
@@ -82,9 +82,20 @@ Form1::~Form1() {
 }
 
 void Form1::buildControls() {
-  Label9 = label(this, "Label9", QStringLiteral("Mp3 Drive:"), twips(0, 120, 1215, 255));
+  buildDriveRow();
+  buildSearchBox();
+  buildPlaylist();
+  buildPlayer();
+  buildFolderAndPathLabels();
+  buildScanPanel();
+  buildKeyboardAccess();
+}
 
-  Drive1 = place(this, "Drive1", twips(1200, 120, 1815, 345), new QComboBox);
+// The drive box and the two buttons that scan it.
+void Form1::buildDriveRow() {
+  Label9 = label(this, placeOf("Label9"), QStringLiteral("Mp3 Drive:"));
+
+  Drive1 = place(this, placeOf("Drive1"), new QComboBox);
   drives_ = c_.drives.drives();
   for (const Drive& drive : drives_) Drive1->addItem(QString::fromStdString(drive.label()));
   for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
@@ -92,15 +103,17 @@ void Form1::buildControls() {
   Drive1->setCurrentIndex(driveIndex_);
   connect(Drive1, &QComboBox::activated, this, &Form1::Drive1_Change);
 
-  Command4 = button(this, "Command4", QStringLiteral("Add Files"), twips(3120, 120, 975, 345));
-  Command5 = button(this, "Command5", QStringLiteral("Add Folders"), twips(4080, 120, 1215, 345));
+  Command4 = button(this, placeOf("Command4"), QStringLiteral("Add Files"));
+  Command5 = button(this, placeOf("Command5"), QStringLiteral("Add Folders"));
   connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
   connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
+}
 
-  Label1 = label(this, "Label1", QStringLiteral("Filename:"), twips(0, 600, 975, 375));
+void Form1::buildSearchBox() {
+  Label1 = label(this, placeOf("Label1"), QStringLiteral("Filename:"));
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  Combo1 = place(this, "Combo1", twips(1200, 600, 4095, 1530), new SearchBox);
+  Combo1 = place(this, placeOf("Combo1"), new SearchBox);
   useButtonFace(Combo1->list());
   // Not `= " "`: GCC 12 at -O2 reports a false -Wrestrict overlap for that assignment here.
   Combo1->state().text.assign(1, ' ');
@@ -112,36 +125,49 @@ void Form1::buildControls() {
   });
   connect(Combo1, &SearchBox::doubleClicked, this, &Form1::addRoutine);
 
-  Image1 = label(this, "Image1", QString(), twips(0, 1440, 1125, 2625));
+  Image1 = label(this, placeOf("Image1"), QString());
   Image1->setPixmap(drawBanner(Image1->size(), qApp->devicePixelRatio()));
+}
 
-  Pla = label(this, "Pla", QStringLiteral("PlayList"), twips(1200, 2160, 735, 255));
-  Label5 = label(this, "Label5", QStringLiteral(" "), twips(2760, 2160, 1035, 345));
-  Command2 = button(this, "Command2", QStringLiteral("Add to Playlist"), twips(3960, 2160, 1335, 255));
+// The playlist, its caption, the elapsed time above it and the button that adds to it.
+void Form1::buildPlaylist() {
+  Pla = label(this, placeOf("Pla"), QStringLiteral("PlayList"));
+  Label5 = label(this, placeOf("Label5"), QStringLiteral(" "));
+  Command2 = button(this, placeOf("Command2"), QStringLiteral("Add to Playlist"));
   connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
 
-  List9View = place(this, "List9", twips(1200, 2520, 4095, 1410), new QListView);
-  List9Model = new StringListModel(List9, List9View);
+  List9View = place(this, placeOf("List9"), new QListView);
+  List9Model = new StringListModel(playlist_.List9, List9View);
   List9View->setModel(List9Model);
   List9View->setUniformItemSizes(true);
   List9View->setEditTriggers(QAbstractItemView::NoEditTriggers);
   useButtonFace(List9View);
-  connect(List9View->selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) { List9.setCurrentRow(current.isValid() ? current.row() : RowList::kNoRow); });
+  connect(List9View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+    playlist_.List9.setCurrentRow(current.isValid() ? current.row() : RowList::kNoRow);
+  });
   connect(List9View, &QListView::doubleClicked, this, &Form1::Command3_Click);
   List9View->installEventFilter(this);
 
-  M1Display = place(this, "M1", twips(0, 4080, 5295, 615), new MediaDisplay(c_.M1));
+  Timer1 = new QTimer(this);
+  Timer1->setObjectName("Timer1");
+  Timer1->setInterval(1);
+  Timer1->setTimerType(Qt::PreciseTimer);
+  connect(Timer1, &QTimer::timeout, this, &Form1::TimeFor);
+}
+
+// The player's display and the transport pictures.
+void Form1::buildPlayer() {
+  M1Display = place(this, placeOf("M1"), new MediaDisplay(c_.M1));
   // The window hears of every change of the player's status too, for the desktop's media controls.
   c_.M1.setStatusListener([this] {
     M1Display->refresh();
     emit playerChanged();
   });
 
-  Frame1 = place(this, "Frame1", twips(10, 4320, 5340, 495), new QGroupBox(QStringLiteral("Operations")));
-  Image2 = place(Frame1, "Image2", twips(480, 255, 165, 180), new PictureButton(Picture::Play));
-  Image3 = place(Frame1, "Image3", twips(840, 260, 165, 180), new PictureButton(Picture::Pause));
-  Image6 = place(Frame1, "Image6", twips(1200, 260, 165, 165), new PictureButton(Picture::Stop));
+  Frame1 = place(this, placeOf("Frame1"), new QGroupBox(QStringLiteral("Operations")));
+  Image2 = place(Frame1, placeOf("Image2"), new PictureButton(Picture::Play));
+  Image3 = place(Frame1, placeOf("Image3"), new PictureButton(Picture::Pause));
+  Image6 = place(Frame1, placeOf("Image6"), new PictureButton(Picture::Stop));
   connect(Image2, &PictureButton::clicked, this, &Form1::Image2_Click);
   connect(Image3, &PictureButton::clicked, this, &Form1::Image3_Click);
   connect(Image6, &PictureButton::clicked, this, &Form1::Image6_Click);
@@ -151,25 +177,24 @@ void Form1::buildControls() {
   setMouseTracking(true);
   Frame1->setMouseTracking(true);
   Frame1->installEventFilter(this);
+}
 
-  Label3 = label(this, "Label3", QStringLiteral("Folder:"), twips(1200, 4920, 585, 225));
-  Label6 = label(this, "Label6", QStringLiteral(" "), twips(1920, 4920, 45, 225));
+// The folder of the search box's row (Label6, in red) and the full path of the file playing.
+void Form1::buildFolderAndPathLabels() {
+  Label3 = label(this, placeOf("Label3"), QStringLiteral("Folder:"));
+  Label6 = label(this, placeOf("Label6"), QStringLiteral(" "));
   QPalette red = Label6->palette();
   red.setColor(QPalette::WindowText, Qt::red);
   Label6->setPalette(red);
-  Label2 = label(this, "Label2", QStringLiteral(" "), twips(120, 5280, 5175, 465));
+  Label2 = label(this, placeOf("Label2"), QStringLiteral(" "));
   Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label2->setWordWrap(true);
   for (QLabel* sizesItself : {Label3, Label5, Label6}) sizesItself->adjustSize();
+}
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName("Timer1");
-  Timer1->setInterval(1);
-  Timer1->setTimerType(Qt::PreciseTimer);
-  connect(Timer1, &QTimer::timeout, this, &Form1::TimeFor);
-
-  // The walk's progress, over the (then empty) list of the search box.
-  scanPanel_ = place(this, "ScanProgress", twips(1200, 960, 4095, 1170), new QWidget);
+// The walk's progress, over the (then empty) list of the search box.
+void Form1::buildScanPanel() {
+  scanPanel_ = place(this, placeOf("ScanProgress"), new QWidget);
   scanPanel_->setAutoFillBackground(true);
   scanPanel_->setCursor(Qt::ArrowCursor);
   auto* panelLayout = new QVBoxLayout(scanPanel_);
@@ -187,8 +212,10 @@ void Form1::buildControls() {
   progressTimer_ = new QTimer(this);
   progressTimer_->setInterval(100);
   connect(progressTimer_, &QTimer::timeout, this, &Form1::showProgress);
+}
 
-  // Keyboard and assistive tools: top to bottom, and each box named by the caption beside it.
+// Keyboard and assistive tools: top to bottom, and each box named by the caption beside it.
+void Form1::buildKeyboardAccess() {
   QWidget* order[] = {Drive1, Command4, Command5, Combo1, Command2, List9View, Image2, Image3, Image6};
   for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
   Label9->setBuddy(Drive1);
@@ -241,14 +268,21 @@ void Form1::showMessage(std::string_view text) {
   c_.messages.show(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
-void Form1::setLabelText(QLabel* target, const QString& text) {
-  if (target == Label5) {
-    shownTime_ = text.toStdString();
-    shownTimeKey_ = kNoTimeKey;  // the next tick makes its text again
-  }
-  if (target == Label1) Combo1->edit()->setAccessibleName(text);
-  target->setText(text);
-  if (target == Label3 || target == Label5 || target == Label6) target->adjustSize();
+void Form1::showSearchCaption(const QString& text) {
+  Label1->setText(text);
+  Combo1->edit()->setAccessibleName(text);
+}
+
+void Form1::showElapsed(const QString& text) {
+  shownTime_ = text.toStdString();
+  shownTimeKey_ = kNoTimeKey;  // the next tick makes its text again
+  Label5->setText(text);
+  Label5->adjustSize();
+}
+
+void Form1::showFolder(const QString& text) {
+  Label6->setText(text);
+  Label6->adjustSize();
 }
 
 void Form1::closeEvent(QCloseEvent* event) {

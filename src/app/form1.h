@@ -1,6 +1,7 @@
 #pragma once
 // The main window. It owns every list, the two window-level fields and the controls; its handlers
-// are thin and leave the rules to the catalogue, playlist and playback code.
+// are thin and leave the rules to the catalogue, playlist and playback code. The lists keep their
+// names on the two records it holds: lists().List3, playlist().List9.
 #include "catalogue/catalogue_lists.h"
 #include "playback/media_player.h"
 #include "platform/system/drives.h"
@@ -34,7 +35,7 @@ class ScanJob;
 class SearchBox;
 class StringListModel;
 
-class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
+class Form1 : public QWidget {
   Q_OBJECT
  public:
   using ReaderFactory = std::function<std::unique_ptr<DirectoryReader>(const std::string& root)>;
@@ -50,8 +51,14 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   explicit Form1(Collaborators collaborators, QWidget* parent = nullptr);
   ~Form1() override;
 
+  // The hidden lists behind the search box, and the playlist's three columns.
+  CatalogueLists& lists() { return lists_; }
+  const CatalogueLists& lists() const { return lists_; }
+  PlaylistColumns& playlist() { return playlist_; }
+  const PlaylistColumns& playlist() const { return playlist_; }
+
   // Window-level fields.
-  std::string SearchMode;    // "file" after "Add Files", "dir" after "Add Folders"
+  std::string SearchMode;    // "file" after "Add Files", "dir" after "Add Folders"; the scan kind
   int32_t PlayingIndex = 0;  // the playlist row most recently started
 
   // Hidden counters of files found, held as text like the labels they once were.
@@ -108,10 +115,16 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  enum class ScanKind { Files, Folders };
-
   void buildControls();
-  void startScan(ScanKind kind);
+  void buildDriveRow();
+  void buildSearchBox();
+  void buildPlaylist();
+  void buildPlayer();
+  void buildFolderAndPathLabels();
+  void buildScanPanel();
+  void buildKeyboardAccess();
+  void startScan(std::string mode);
+  bool scanningFiles() const { return SearchMode == "file"; }
   void finishScan();
   void FinishFileScan();
   void FinishFolderScan();
@@ -121,14 +134,17 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   void addRoutine();
   void track();
   void showMessage(std::string_view text);
-  void setLabelText(QLabel* label, const QString& text);
+  void showSearchCaption(const QString& text);  // Label1
+  void showElapsed(const QString& text);        // Label5
+  void showFolder(const QString& text);         // Label6
   void showPlaylistRow(int row);
   void clearPictureBorders();
 
   Collaborators c_;
+  CatalogueLists lists_;
+  PlaylistColumns playlist_;
   std::vector<Drive> drives_;
   int driveIndex_ = -1;  // the drive dirList is on
-  ScanKind scanKind_ = ScanKind::Files;
   std::unique_ptr<ScanJob> scan_;
   std::string shownTime_;  // what Label5 shows, so a timer tick can skip an unchanged text
   static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
@@ -145,7 +161,7 @@ class Form1 : public QWidget, public CatalogueLists, public PlaylistColumns {
   QLabel* Pla = nullptr;
   QLabel* Label5 = nullptr;
   QPushButton* Command2 = nullptr;
-  QListView* List9View = nullptr;  // objectName "List9"; its rows are PlaylistColumns::List9
+  QListView* List9View = nullptr;  // objectName "List9"; its rows are playlist().List9
   StringListModel* List9Model = nullptr;
   MediaDisplay* M1Display = nullptr;  // objectName "M1": the player's own display
   QGroupBox* Frame1 = nullptr;

@@ -21,19 +21,19 @@ void Form1::clearPictureBorders() {
 }
 
 void Form1::Command3_Click() {
-  const std::optional<StartedRow> started = playCurrentRow(*this, c_.M1, PlayingIndex);
+  const std::optional<StartedRow> started = playCurrentRow(playlist_, c_.M1, PlayingIndex);
   if (!started) return;
   showPlaylistRow(started->row);
-  setLabelText(Label2, QString::fromStdString(started->fullPath));
-  setLabelText(Label6, QString());
-  setLabelText(Label6, QString::fromStdString(started->folderLabel));
+  Label2->setText(QString::fromStdString(started->fullPath));
+  showFolder(QString());
+  showFolder(QString::fromStdString(started->folderLabel));
 }
 
 void Form1::M1_EndOfStream() {
   Timer1->stop();
   Label5->hide();
-  if (const std::optional<int> next = rowAfterEnd(PlayingIndex, List9.count())) {
-    List9.setCurrentRow(*next);
+  if (const std::optional<int> next = rowAfterEnd(PlayingIndex, playlist_.count())) {
+    playlist_.List9.setCurrentRow(*next);
     showPlaylistRow(*next);
     Command3_Click();
   }
@@ -44,7 +44,7 @@ void Form1::M1_OpenStateChange() {
   Timer1->start();
 }
 
-void Form1::M1_PlayStateChange() { setLabelText(Label5, QStringLiteral("0")); }
+void Form1::M1_PlayStateChange() { showElapsed(QStringLiteral("0")); }
 
 void Form1::TimeFor() {
   // Runs every millisecond: one position read, and the text only made and shown when it can
@@ -53,7 +53,7 @@ void Form1::TimeFor() {
   const long long key = timeTextKey(position);
   if (key == shownTimeKey_) return;
   const std::string text = timeText(position);
-  if (text != shownTime_) setLabelText(Label5, QString::fromStdString(text));
+  if (text != shownTime_) showElapsed(QString::fromStdString(text));
   shownTimeKey_ = key;
 }
 
@@ -78,26 +78,26 @@ void Form1::togglePlayPause() {
 }
 
 void Form1::playRow(int row) {
-  if (row < 0 || row >= List9.count()) return;
-  List9.setCurrentRow(row);
+  if (row < 0 || row >= playlist_.count()) return;
+  playlist_.List9.setCurrentRow(row);
   showPlaylistRow(row);
   Command3_Click();
 }
 
 void Form1::playNext() {
-  if (List9.empty()) return;
-  playRow(rowAfterEnd(PlayingIndex, List9.count()).value_or(0));
+  if (playlist_.List9.empty()) return;
+  playRow(rowAfterEnd(PlayingIndex, playlist_.count()).value_or(0));
 }
 
 void Form1::playPrevious() {
-  const int count = List9.count();
+  const int count = playlist_.count();
   if (count == 0) return;
   const int previous = PlayingIndex <= 0 || PlayingIndex > count ? count - 1 : static_cast<int>(PlayingIndex) - 1;
   playRow(previous);
 }
 
 int Form1::openFiles(const std::vector<std::string>& paths) {
-  const int first = List9.count();
+  const int first = playlist_.count();
   for (const std::string& path : paths) {
     if (const std::optional<std::string> problem = whyNotAnMp3File(path)) {
       showStatus(QStringLiteral("Cannot open %1: %2").arg(QString::fromStdString(lastComponent(path)),
@@ -106,9 +106,9 @@ int Form1::openFiles(const std::vector<std::string>& paths) {
     }
     const std::size_t slash = path.rfind(kPathSeparator);
     const std::string folder = slash == std::string::npos ? std::string(".") : withoutTrailingSeparator(path.substr(0, slash + 1));
-    if (!PlaylistColumns::append(lastComponent(path), path, folder)) break;
+    if (!playlist_.append(lastComponent(path), path, folder)) break;
   }
-  const int added = List9.count() - first;
+  const int added = playlist_.count() - first;
   refreshPlaylist();
   if (added > 0) playRow(first);
   return added;

@@ -14,7 +14,7 @@ namespace ravnel {
 void Form1::Command2_Click() { addRoutine(); }
 
 void Form1::addRoutine() {
-  const AddOutcome outcome = addToPlaylist(SearchMode, *this, Combo1->state(), c_.Dirfile, *this);
+  const AddOutcome outcome = addToPlaylist(SearchMode, lists_, Combo1->state(), c_.Dirfile, playlist_);
   Combo1->showState();
   if (outcome.status == AddStatus::Added) refreshPlaylist();
   if (outcome.status == AddStatus::NotInList) {
@@ -24,11 +24,11 @@ void Form1::addRoutine() {
 }
 
 void Form1::track() {
-  if (const auto text = trackedFolderLabel(*this, Combo1->state().text)) setLabelText(Label6, QString::fromStdString(*text));
+  if (const auto text = trackedFolderLabel(lists_, Combo1->state().text)) showFolder(QString::fromStdString(*text));
 }
 
 void Form1::DeleteItem() {
-  if (ravnel::DeleteItem(*this) == DeleteOutcome::NothingSelected) {
+  if (ravnel::DeleteItem(playlist_) == DeleteOutcome::NothingSelected) {
     showMessage(kSelectAnItemMessage);
     return;
   }
@@ -36,14 +36,14 @@ void Form1::DeleteItem() {
 }
 
 void Form1::refreshPlaylist() {
-  const int current = List9.currentRow();
+  const int current = playlist_.List9.currentRow();
   List9Model->reload();
   if (current == RowList::kNoRow) {
     List9View->setCurrentIndex(QModelIndex());
   } else {
     List9View->setCurrentIndex(List9Model->index(current));
   }
-  List9.setCurrentRow(current);
+  playlist_.List9.setCurrentRow(current);
 }
 
 }  // namespace ravnel

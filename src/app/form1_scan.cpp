@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <utility>
+
 namespace ravnel {
 namespace {
 
@@ -34,24 +36,23 @@ void Form1::Drive1_Change(int index) {
   if (Drive1->currentIndex() != driveIndex_) Drive1->setCurrentIndex(driveIndex_);
 }
 
-void Form1::Command4_Click() { startScan(ScanKind::Files); }
-void Form1::Command5_Click() { startScan(ScanKind::Folders); }
+void Form1::Command4_Click() { startScan("file"); }
+void Form1::Command5_Click() { startScan("dir"); }
 
-void Form1::startScan(ScanKind kind) {
+void Form1::startScan(std::string mode) {
   if (scan_) return;
-  const bool files = kind == ScanKind::Files;
-  scanKind_ = kind;
-  setLabelText(Label1, files ? QStringLiteral("Filename:") : QStringLiteral("Folder:"));
-  SearchMode = files ? "file" : "dir";
+  SearchMode = std::move(mode);
+  const bool files = scanningFiles();
+  showSearchCaption(files ? QStringLiteral("Filename:") : QStringLiteral("Folder:"));
   setCursor(Qt::WaitCursor);
   Combo1->clear();
   if (files)
-    emptyForAddFiles(*this);
+    emptyForAddFiles(lists_);
   else
-    emptyForAddFolders(*this);
+    emptyForAddFolders(lists_);
 
   const std::string root = currentDriveRoot();
-  (files ? fileScanRoot : folderScanRoot) = root;
+  (files ? lists_.fileScanRoot : lists_.folderScanRoot) = root;
   WalkOptions options;
   options.collectFileNames = files;
   scan_ = std::make_unique<ScanJob>(c_.directoryReader(root), root, options);
@@ -62,11 +63,11 @@ void Form1::startScan(ScanKind kind) {
 
 void Form1::finishScan() {
   const std::unique_ptr<ScanJob> job = std::move(scan_);
-  const bool files = scanKind_ == ScanKind::Files;
+  const bool files = scanningFiles();
   ScanLists found = job->takeLists();
-  lstFoundFiles = std::move(found.lstFoundFiles);
-  List11 = std::move(found.List11);
-  if (files) List12 = std::move(found.List12);
+  lists_.lstFoundFiles = std::move(found.lstFoundFiles);
+  lists_.List11 = std::move(found.List11);
+  if (files) lists_.List12 = std::move(found.List12);
   QString& counter = files ? lblCount : lblCount1;
   counter = QString::number(leadingNumber(counter) + job->result().filesFound);
   setScanning(false);
@@ -101,7 +102,7 @@ void Form1::FinishFileScan() { finishCounter(lblCount); }
 void Form1::FinishFolderScan() { finishCounter(lblCount1); }
 
 void Form1::finishCounter(QString& counter) {
-  lstFoundFiles.clear();
+  lists_.lstFoundFiles.clear();
   if (leadingNumber(counter) == 0) {
     showMessage("There is no Mp3 Files in this Drive.");
     Drive1->setFocus();
@@ -110,12 +111,12 @@ void Form1::finishCounter(QString& counter) {
 }
 
 void Form1::find() {
-  ravnel::find(*this, Combo1->state().rows);
+  ravnel::find(lists_, Combo1->state().rows);
   Combo1->reloadRows();
 }
 
 void Form1::findFolders() {
-  ravnel::findFolders(*this, Combo1->state().rows);
+  ravnel::findFolders(lists_, Combo1->state().rows);
   Combo1->reloadRows();
 }
 

@@ -20,7 +20,7 @@ class PlaybackTest : public FormTest {
     Form1& window = open();
     for (int i = 0; i < rows; ++i) {
       const std::string name = std::string(1, static_cast<char>('a' + i)) + ".mp3";
-      window.PlaylistColumns::append(name, drive + "/Rock/" + name, drive + "/Rock");
+      window.playlist().append(name, drive + "/Rock/" + name, drive + "/Rock");
     }
     window.refreshPlaylist();
     return window;

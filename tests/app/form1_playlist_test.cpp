@@ -43,14 +43,14 @@ TEST_F(PlaylistTest, TypedNameAndEnterAddsTheFirstMatchingFile) {
   type("SONG.MP3");
   enter(edit());
   // Old is walked before Music, so its file arrived first and is the one added.
-  EXPECT_EQ(window.List9.rows(), (Rows{"song.mp3"}));
-  EXPECT_EQ(window.Path1.rows(), (Rows{drive + "/Old/song.mp3"}));
-  EXPECT_EQ(window.Dirpath.rows(), (Rows{drive + "/Old"}));
+  EXPECT_EQ(window.playlist().List9.rows(), (Rows{"song.mp3"}));
+  EXPECT_EQ(window.playlist().Path1.rows(), (Rows{drive + "/Old/song.mp3"}));
+  EXPECT_EQ(window.playlist().Dirpath.rows(), (Rows{drive + "/Old"}));
   EXPECT_EQ(edit()->text(), "song.mp3");  // the matching row became current
   EXPECT_EQ(window.Combo1State().rows.currentRow(), 0);
 
   QTest::mouseClick(control("Command2"), Qt::LeftButton);  // the same file again: a second row
-  EXPECT_EQ(window.Path1.rows(), (Rows{drive + "/Old/song.mp3", drive + "/Old/song.mp3"}));
+  EXPECT_EQ(window.playlist().Path1.rows(), (Rows{drive + "/Old/song.mp3", drive + "/Old/song.mp3"}));
   EXPECT_EQ(playlist()->model()->rowCount(), 2);
   EXPECT_TRUE(messages.texts.empty());
 }
@@ -62,7 +62,7 @@ TEST_F(PlaylistTest, UnknownNameIsReportedAndFocusReturns) {
   type("nothing like it");
   enter(edit());
   EXPECT_EQ(messages.texts, (Rows{"This filename is not shown in the list"}));
-  EXPECT_TRUE(window.List9.empty());
+  EXPECT_TRUE(window.playlist().List9.empty());
   EXPECT_TRUE(edit()->hasFocus());
 }
 
@@ -71,7 +71,7 @@ TEST_F(PlaylistTest, EnterBeforeAnyScanDoesNothing) {
   type("song.mp3");
   enter(edit());
   QTest::mouseDClick(searchList()->viewport(), Qt::LeftButton);
-  EXPECT_TRUE(window.List9.empty());
+  EXPECT_TRUE(window.playlist().List9.empty());
   EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -82,7 +82,7 @@ TEST_F(PlaylistTest, DoubleClickOnARowAddsIt) {
   scanWith("Command4");
   ASSERT_EQ(window.Combo1State().rows.rows(), (Rows{"a----b.mp3", "b.mp3"}));
   doubleClickRow(searchList(), 0);
-  EXPECT_EQ(window.Path1.rows(), (Rows{drive + "/a----b.mp3"}));
+  EXPECT_EQ(window.playlist().Path1.rows(), (Rows{drive + "/a----b.mp3"}));
   EXPECT_EQ(edit()->text(), "a----b.mp3");
 }
 
@@ -138,17 +138,17 @@ TEST_F(PlaylistTest, FolderModeAddsTheFolderAsItIsNow) {
 
   type("Rock");
   enter(edit());
-  EXPECT_EQ(window.List9.rows(), (Rows{"a.mp3", "b.mp3", "new.mp3"}));
-  EXPECT_EQ(window.Path1.rows(), (Rows{drive + "/rock/a.mp3", drive + "/rock/b.mp3", drive + "/rock/new.mp3"}));
-  EXPECT_EQ(window.Dirpath.rows(), (Rows{drive + "/rock", drive + "/rock", drive + "/rock"}));
+  EXPECT_EQ(window.playlist().List9.rows(), (Rows{"a.mp3", "b.mp3", "new.mp3"}));
+  EXPECT_EQ(window.playlist().Path1.rows(), (Rows{drive + "/rock/a.mp3", drive + "/rock/b.mp3", drive + "/rock/new.mp3"}));
+  EXPECT_EQ(window.playlist().Dirpath.rows(), (Rows{drive + "/rock", drive + "/rock", drive + "/rock"}));
 
   type("rock classics");
   enter(edit());
-  EXPECT_EQ(window.List9.rows().back(), "c.mp3");
+  EXPECT_EQ(window.playlist().List9.rows().back(), "c.mp3");
 
   type("gone");
   enter(edit());
-  EXPECT_EQ(window.List9.count(), 4);
+  EXPECT_EQ(window.playlist().List9.count(), 4);
   EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -167,14 +167,14 @@ TEST_F(PlaylistTest, DeleteRemovesTheSelectedRowFromEveryColumn) {
   playlist()->setFocus();
   QTest::keyClick(playlist(), Qt::Key_Delete);  // nothing selected yet
   EXPECT_EQ(messages.texts, (Rows{"You should select an item"}));
-  EXPECT_EQ(window.List9.count(), 3);
+  EXPECT_EQ(window.playlist().List9.count(), 3);
 
   selectPlaylistRow(0);
   QTest::keyClick(playlist(), Qt::Key_Delete);
-  EXPECT_EQ(window.List9.rows(), (Rows{"b.mp3", "c.mp3"}));
-  EXPECT_EQ(window.Path1.rows(), (Rows{drive + "/b.mp3", drive + "/c.mp3"}));
-  EXPECT_EQ(window.Dirpath.rows(), (Rows{drive, drive}));
-  EXPECT_EQ(window.List9.currentRow(), RowList::kNoRow);
+  EXPECT_EQ(window.playlist().List9.rows(), (Rows{"b.mp3", "c.mp3"}));
+  EXPECT_EQ(window.playlist().Path1.rows(), (Rows{drive + "/b.mp3", drive + "/c.mp3"}));
+  EXPECT_EQ(window.playlist().Dirpath.rows(), (Rows{drive, drive}));
+  EXPECT_EQ(window.playlist().List9.currentRow(), RowList::kNoRow);
   EXPECT_FALSE(playlist()->currentIndex().isValid());
   EXPECT_EQ(window.PlayingIndex, 2);  // playback keeps its stored row
 }

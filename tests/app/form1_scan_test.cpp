@@ -24,9 +24,9 @@ TEST_F(FormTest, AddFilesWalksTheDriveIntoTheScanLists) {
   scanWith("Command4");
   EXPECT_EQ(control<QLabel>("Label1")->text(), "Filename:");
   EXPECT_EQ(window.SearchMode, "file");
-  EXPECT_TRUE(window.lstFoundFiles.empty());  // emptied again by the finish step
-  EXPECT_EQ(window.List11.rows(), (Rows{drive + "/x/", drive + "/", drive + "/"}));
-  EXPECT_EQ(window.List12.rows(), (Rows{"c.mp3", "a.mp3", "b.mp3"}));
+  EXPECT_TRUE(window.lists().lstFoundFiles.empty());  // emptied again by the finish step
+  EXPECT_EQ(window.lists().List11.rows(), (Rows{drive + "/x/", drive + "/", drive + "/"}));
+  EXPECT_EQ(window.lists().List12.rows(), (Rows{"c.mp3", "a.mp3", "b.mp3"}));
   EXPECT_EQ(window.lblCount, "0");
   EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"a.mp3", "b.mp3", "c.mp3"}));
   EXPECT_TRUE(control("Command2")->isEnabled());
@@ -57,8 +57,8 @@ TEST_F(FormTest, AddFoldersRecordsItsModeAndCaption) {
   scanWith("Command5");
   EXPECT_EQ(control<QLabel>("Label1")->text(), "Folder:");
   EXPECT_EQ(window.SearchMode, "dir");
-  EXPECT_EQ(window.List11.rows(), (Rows{drive + "/rock/best/", drive + "/pop/best/"}));
-  EXPECT_TRUE(window.List12.empty());
+  EXPECT_EQ(window.lists().List11.rows(), (Rows{drive + "/rock/best/", drive + "/pop/best/"}));
+  EXPECT_TRUE(window.lists().List12.empty());
   EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"best", "best"}));
   EXPECT_TRUE(control("Command2")->isEnabled());
 }
@@ -77,13 +77,13 @@ TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
   for (const auto& c : cases) {
     Form1& window = open();
     const std::vector<std::pair<std::string, StringList*>> plain = {
-        {"lstFoundFiles", &window.lstFoundFiles}, {"List1", &window.List1},   {"List2", &window.List2},
-        {"List5", &window.List5},                 {"List8", &window.List8},   {"List11", &window.List11},
-        {"List12", &window.List12},               {"List13", &window.List13}, {"List50", &window.List50},
-        {"List80", &window.List80},               {"Path1", &window.Path1},   {"Dirpath", &window.Dirpath}};
+        {"lstFoundFiles", &window.lists().lstFoundFiles}, {"List1", &window.lists().List1},   {"List2", &window.lists().List2},
+        {"List5", &window.lists().List5},                 {"List8", &window.lists().List8},   {"List11", &window.lists().List11},
+        {"List12", &window.lists().List12},               {"List13", &window.lists().List13}, {"List50", &window.lists().List50},
+        {"List80", &window.lists().List80},               {"Path1", &window.playlist().Path1},   {"Dirpath", &window.playlist().Dirpath}};
     const std::vector<std::pair<std::string, SortedStringList*>> sorted = {
-        {"List3", &window.List3},   {"List6", &window.List6},     {"List7", &window.List7},
-        {"List60", &window.List60}, {"List130", &window.List130}, {"List131", &window.List131}};
+        {"List3", &window.lists().List3},   {"List6", &window.lists().List6},     {"List7", &window.lists().List7},
+        {"List60", &window.lists().List60}, {"List130", &window.lists().List130}, {"List131", &window.lists().List131}};
     std::vector<std::pair<std::string, RowList*>> lists;
     for (auto& [name, list] : plain) {
       list->append("marker");
@@ -93,10 +93,10 @@ TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
       list->insert("marker----1");
       lists.emplace_back(name, list);
     }
-    window.List9.append("marker");
+    window.playlist().List9.append("marker");
     scanWith(c.command);  // an empty drive: nothing is added back
     for (auto& [name, list] : lists) EXPECT_EQ(list->empty(), c.emptied.count(name) == 1) << c.command << " " << name;
-    EXPECT_EQ(window.List9.count(), 1);
+    EXPECT_EQ(window.playlist().List9.count(), 1);
   }
 }
 
@@ -158,7 +158,7 @@ TEST_F(GatedScanTest, WindowStaysUsableDuringTheWalkAndEscapeCancelsIt) {
   release();
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.scanning(); }, 10000));
   // b was walked before a; the walk stopped before the root's own files.
-  EXPECT_EQ(window.List12.rows(), (Rows{"first.mp3"}));
+  EXPECT_EQ(window.lists().List12.rows(), (Rows{"first.mp3"}));
   EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"first.mp3"}));
   EXPECT_FALSE(control("ScanProgress")->isVisible());
   for (const char* name : {"Command4", "Command5", "Drive1", "Command2"}) EXPECT_TRUE(control(name)->isEnabled()) << name;
@@ -223,7 +223,7 @@ TEST_F(FormTest, ListFullIsReportedAndTheCatalogueUsesWhatFits) {
   Form1& window = open();
   scanWith("Command4");
   EXPECT_EQ(messages.texts, (Rows{"You've filled the list box. Abandoning search..."}));
-  EXPECT_EQ(window.List12.count(), RowList::kMaxRows);
+  EXPECT_EQ(window.lists().List12.count(), RowList::kMaxRows);
   EXPECT_EQ(window.Combo1State().rows.count(), RowList::kMaxRows);
   EXPECT_EQ(window.lblCount, "0");
   EXPECT_TRUE(control("Command2")->isEnabled());

@@ -1,6 +1,8 @@
 // The main window as it opens, and the drive box.
 #include "form_fixture.h"
 
+#include "app/form1_layout.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -10,30 +12,19 @@
 namespace ravnel::testing {
 namespace {
 
-struct Placement {
-  const char* name;
-  int left, top, width, height;  // twips
-};
-
 TEST_F(FormTest, EveryControlStandsWhereTheDesignPutsIt) {
-  open();
-  const Placement table[] = {
-      {"Label9", 0, 120, 1215, 255},     {"Drive1", 1200, 120, 1815, 345},  {"Command4", 3120, 120, 975, 345},
-      {"Command5", 4080, 120, 1215, 345}, {"Label1", 0, 600, 975, 375},     {"Combo1", 1200, 600, 4095, 1530},
-      {"Image1", 0, 1440, 1125, 2625},   {"Pla", 1200, 2160, 735, 255},     {"Command2", 3960, 2160, 1335, 255},
-      {"List9", 1200, 2520, 4095, 1410}, {"M1", 0, 4080, 5295, 615},        {"Frame1", 10, 4320, 5340, 495},
-      {"Image2", 480, 255, 165, 180},    {"Image3", 840, 260, 165, 180},    {"Image6", 1200, 260, 165, 165},
-      {"Label2", 120, 5280, 5175, 465},
-  };
+  const Form1& window = open();
   auto px = [](int twips) { return (twips + 7) / 15; };
-  for (const auto& p : table) {
-    QWidget* widget = control(p.name);
+  for (const ControlPlace& p : kForm1Layout) {
+    const std::string name(p.name);
+    QWidget* widget = control(name.c_str());
     ASSERT_NE(widget, nullptr);
-    EXPECT_EQ(widget->geometry(), QRect(px(p.left), px(p.top), px(p.width), px(p.height))) << p.name;
+    if (p.sizesItself)  // labels that size themselves keep their place
+      EXPECT_EQ(widget->pos(), QPoint(px(p.left), px(p.top))) << name;
+    else
+      EXPECT_EQ(widget->geometry(), QRect(px(p.left), px(p.top), px(p.width), px(p.height))) << name;
   }
-  // Labels that size themselves keep their place.
-  for (const auto& [name, left, top] : {std::tuple{"Label5", 2760, 2160}, {"Label3", 1200, 4920}, {"Label6", 1920, 4920}})
-    EXPECT_EQ(control(name)->pos(), QPoint(px(left), px(top))) << name;
+  EXPECT_EQ(window.size(), QSize(px(kForm1Width), px(kForm1Height)));
   EXPECT_EQ(control("Image2")->parentWidget(), control("Frame1"));
 }
 
@@ -57,8 +48,8 @@ TEST_F(FormTest, OpensInItsLoadState) {
   EXPECT_EQ(control<QGroupBox>("Frame1")->title(), "Operations");
   EXPECT_EQ(window.SearchMode, "");
   EXPECT_EQ(window.PlayingIndex, 0);
-  EXPECT_TRUE(window.List9.empty());
-  EXPECT_TRUE(window.lstFoundFiles.empty());
+  EXPECT_TRUE(window.playlist().List9.empty());
+  EXPECT_TRUE(window.lists().lstFoundFiles.empty());
   EXPECT_TRUE(messages.texts.empty());
 }
 

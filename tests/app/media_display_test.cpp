@@ -37,8 +37,8 @@ TEST_F(MediaDisplayTest, OpenFilesTakesMp3FilesAndReportsTheRest) {
   const std::string good = std::string(RAVNEL_FIXTURES) + "/tone-440-stereo-44k-cbr.mp3";
   const std::string empty = std::string(RAVNEL_FIXTURES) + "/broken-empty.mp3";
   EXPECT_EQ(window.openFiles({drive + "/missing.mp3", empty, drive, good}), 1);
-  EXPECT_EQ(window.List9.rows(), (std::vector<std::string>{"tone-440-stereo-44k-cbr.mp3"}));
-  EXPECT_EQ(window.Dirpath.rows(), (std::vector<std::string>{RAVNEL_FIXTURES}));
+  EXPECT_EQ(window.playlist().List9.rows(), (std::vector<std::string>{"tone-440-stereo-44k-cbr.mp3"}));
+  EXPECT_EQ(window.playlist().Dirpath.rows(), (std::vector<std::string>{RAVNEL_FIXTURES}));
   EXPECT_EQ(player.fileName(), good);
   EXPECT_EQ(status(), "Cannot open drive: not a regular file");  // the last one skipped
 }

@@ -45,7 +45,7 @@ class MprisTest : public FormTest {
     ASSERT_TRUE(serviceBus->isConnected() && clientBus->isConnected());
 
     Form1& window = open();
-    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) window.PlaylistColumns::append(name, drive + "/" + name, drive);
+    for (const char* name : {"a.mp3", "b.mp3", "c.mp3"}) window.playlist().append(name, drive + "/" + name, drive);
     window.refreshPlaylist();
     controls = std::make_unique<WindowMediaControls>(window);
     service = std::make_unique<MprisService>(*controls, QStringLiteral("io.github.ravnel.Player"), *serviceBus);
@@ -144,10 +144,10 @@ TEST_F(MprisTest, FilesHandedToTheRunningPlayerAreAddedAndPlayed) {
                             QUrl::fromLocalFile(QString::fromStdString(good)).toString()};
   bool handed = false;
   std::thread second([&] { handed = openInRunningPlayer(*clientBus, uris); });  // as a second instance would
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->List9.count() == 4; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->playlist().List9.count() == 4; }, 5000));
   second.join();
   EXPECT_TRUE(handed);
-  EXPECT_EQ(form->Path1.rows().back(), good);
+  EXPECT_EQ(form->playlist().Path1.rows().back(), good);
   EXPECT_EQ(player.fileName(), good);
   EXPECT_EQ(form->findChild<QLabel*>("status")->toolTip().toStdString(), "Cannot open broken-text.mp3: not an MP3 file");
 }

@@ -87,7 +87,7 @@ class EngineFormTest : public FormTest {
   }
 
   void addRow(const std::string& path) {
-    form->PlaylistColumns::append(lastComponent(path), path, withoutTrailingSeparator(fs::path(path).parent_path().string()));
+    form->playlist().append(lastComponent(path), path, withoutTrailingSeparator(fs::path(path).parent_path().string()));
   }
 
   QListView* playlist() { return control<QListView>("List9"); }
@@ -106,10 +106,10 @@ class EngineFormTest : public FormTest {
   void expectPlaylistWhole() {
     ASSERT_TRUE(form);
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(form->Path1.count(), form->List9.count());
-    EXPECT_EQ(form->Dirpath.count(), form->List9.count());
-    EXPECT_EQ(playlist()->model()->rowCount(), form->List9.count());
-    for (int r = 0; r < form->List9.count(); ++r) EXPECT_EQ(form->List9.at(r), lastComponent(form->Path1.at(r))) << r;
+    EXPECT_EQ(form->playlist().Path1.count(), form->playlist().List9.count());
+    EXPECT_EQ(form->playlist().Dirpath.count(), form->playlist().List9.count());
+    EXPECT_EQ(playlist()->model()->rowCount(), form->playlist().List9.count());
+    for (int r = 0; r < form->playlist().List9.count(); ++r) EXPECT_EQ(form->playlist().List9.at(r), lastComponent(form->playlist().Path1.at(r))) << r;
   }
 
   std::unique_ptr<AudioEngine> engine;

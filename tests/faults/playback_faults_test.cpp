@@ -33,7 +33,7 @@ class PlaybackFaults : public EngineFormTest {
     const std::string good = copyFixture("tone-440-stereo-44k-cbr.mp3", "check.mp3");
     addRow(good);
     form->refreshPlaylist();
-    enterOn(form->List9.count() - 1);
+    enterOn(form->playlist().List9.count() - 1);
     ASSERT_TRUE(waitFor([&] { return engine->fileName() == good && engine->currentPosition() > 0.1; }))
         << engine->statusText();
     EXPECT_EQ(engine->playState(), PlayState::Playing);
@@ -67,7 +67,7 @@ TEST_F(PlaybackFaults, BrokenFilesPlayedInARowOverAndOver) {
     EXPECT_EQ(engine->statusText().rfind("Cannot play " + std::string(unplayable), 0), 0u) << engine->statusText();
   }
   expectPlaylistWhole();
-  EXPECT_EQ(form->List9.count(), static_cast<int>(rows.size()));
+  EXPECT_EQ(form->playlist().List9.count(), static_cast<int>(rows.size()));
   EXPECT_TRUE(messages.texts.empty());
   expectStillPlays();
 }
@@ -109,21 +109,21 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
   files.push_back(copyFixture("broken-text.mp3", "broken.mp3"));
   const auto removeRow = [](int row) {
     return [row](Form1& w) {
-      if (w.count() == 0) return;
-      w.PlaylistColumns::remove(std::min(row, w.count() - 1));
+      if (w.playlist().count() == 0) return;
+      w.playlist().remove(std::min(row, w.playlist().count() - 1));
     };
   };
   const EditAtTheEnd edits[] = {
-      {"the playing row removed", [](Form1& w) { w.PlaylistColumns::remove(w.PlayingIndex); }},
+      {"the playing row removed", [](Form1& w) { w.playlist().remove(w.PlayingIndex); }},
       {"the first row removed", removeRow(0)},
-      {"the last row removed", [](Form1& w) { w.PlaylistColumns::remove(w.count() - 1); }},
+      {"the last row removed", [](Form1& w) { w.playlist().remove(w.playlist().count() - 1); }},
       {"every row removed", [](Form1& w) {
-         while (w.count() > 0) w.PlaylistColumns::remove(0);
+         while (w.playlist().count() > 0) w.playlist().remove(0);
        }},
-      {"a row added", [&files](Form1& w) { w.PlaylistColumns::append("t0.mp3", files[0], fs::path(files[0]).parent_path()); }},
+      {"a row added", [&files](Form1& w) { w.playlist().append("t0.mp3", files[0], fs::path(files[0]).parent_path()); }},
       {"a broken row put next", [&files](Form1& w) {
-         w.PlaylistColumns::remove(0);
-         w.PlaylistColumns::append("broken.mp3", files[4], fs::path(files[4]).parent_path());
+         w.playlist().remove(0);
+         w.playlist().append("broken.mp3", files[4], fs::path(files[4]).parent_path());
        }},
   };
 
@@ -132,7 +132,7 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
   for (int pass = 0; pass < 2; ++pass) {
     for (const EditAtTheEnd& edit : edits) {
       SCOPED_TRACE(edit.what);
-      while (form->count() < 4) addRow(files[static_cast<std::size_t>(form->count())]);
+      while (form->playlist().count() < 4) addRow(files[static_cast<std::size_t>(form->playlist().count())]);
       form->refreshPlaylist();
       bool edited = false;
       hooked->beforeEndOfStream = [&] {
@@ -140,15 +140,15 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
         edit.edit(*form);
         form->refreshPlaylist();
       };
-      int start = static_cast<int>(random() % static_cast<unsigned>(form->count()));
-      while (form->Path1.at(start) == files[4]) start = (start + 1) % form->count();  // one that ends
+      int start = static_cast<int>(random() % static_cast<unsigned>(form->playlist().count()));
+      while (form->playlist().Path1.at(start) == files[4]) start = (start + 1) % form->playlist().count();  // one that ends
       const int endsBefore = hooked->endsSeen;
       enterOn(start);
       // While it plays: rows removed and added under it.
-      for (int i = 0; i < 20 && form->count() > 1; ++i) {
-        const int row = static_cast<int>(random() % static_cast<unsigned>(form->count()));
+      for (int i = 0; i < 20 && form->playlist().count() > 1; ++i) {
+        const int row = static_cast<int>(random() % static_cast<unsigned>(form->playlist().count()));
         if (i % 2 == 0) {
-          const std::string path = form->Path1.at(row);
+          const std::string path = form->playlist().Path1.at(row);
           select(row);
           QTest::keyClick(playlist(), Qt::Key_Delete);
           addRow(path);
@@ -164,8 +164,8 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
       hooked->beforeEndOfStream = nullptr;
       expectPlaylistWhole();
       // The advance took a row that exists, or playback rests.
-      if (form->PlayingIndex >= 0 && form->PlayingIndex < form->count()) {
-        EXPECT_TRUE(waitFor([&] { return settledOn(form->Path1.at(form->PlayingIndex)); })) << engine->fileName();
+      if (form->PlayingIndex >= 0 && form->PlayingIndex < form->playlist().count()) {
+        EXPECT_TRUE(waitFor([&] { return settledOn(form->playlist().Path1.at(form->PlayingIndex)); })) << engine->fileName();
       }
       QTest::mouseClick(control<PictureButton>("Image6"), Qt::LeftButton);
     }
@@ -194,7 +194,7 @@ TEST_F(PlaybackFaults, ThousandRapidEnterPressesOnDifferentRows) {
   const long before = residentKilobytes();
   presses(800, 3);
   const std::string last = rows[static_cast<std::size_t>((799 * 7 + 3) % static_cast<int>(rows.size()))];
-  EXPECT_EQ(form->Path1.at(form->PlayingIndex), last);
+  EXPECT_EQ(form->playlist().Path1.at(form->PlayingIndex), last);
   EXPECT_EQ(engine->fileName(), last);
   ASSERT_TRUE(waitFor([&] { return settledOn(last); })) << engine->statusText();
   expectNoGrowthSince(before);

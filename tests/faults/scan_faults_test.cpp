@@ -61,9 +61,9 @@ TEST_F(ScanFaults, FortyThousandFilesFillTheListsAndTheCatalogueStillWorks) {
 
   scanAndWait("Command4");
   EXPECT_EQ(messages.texts, (Rows{"You've filled the list box. Abandoning search..."}));
-  EXPECT_EQ(window.List12.count(), RowList::kMaxRows);
-  EXPECT_EQ(window.List1.count(), RowList::kMaxRows);
-  EXPECT_EQ(window.List6.count(), RowList::kMaxRows);
+  EXPECT_EQ(window.lists().List12.count(), RowList::kMaxRows);
+  EXPECT_EQ(window.lists().List1.count(), RowList::kMaxRows);
+  EXPECT_EQ(window.lists().List6.count(), RowList::kMaxRows);
   EXPECT_EQ(window.Combo1State().rows.count(), RowList::kMaxRows);
   EXPECT_EQ(control<QListView>("Combo1List")->model()->rowCount(), RowList::kMaxRows);
   EXPECT_TRUE(control("Command2")->isEnabled());
@@ -77,10 +77,10 @@ TEST_F(ScanFaults, FortyThousandFilesFillTheListsAndTheCatalogueStillWorks) {
     ASSERT_NE(current, RowList::kNoRow) << name;
     EXPECT_EQ(window.Combo1State().rows.at(current), lowerCase(name));
     enter();
-    ASSERT_FALSE(window.Path1.empty());
-    EXPECT_EQ(window.Path1.at(window.Path1.count() - 1), path);
+    ASSERT_FALSE(window.playlist().Path1.empty());
+    EXPECT_EQ(window.playlist().Path1.at(window.playlist().Path1.count() - 1), path);
   }
-  EXPECT_EQ(window.List9.count(), 3);
+  EXPECT_EQ(window.playlist().List9.count(), 3);
   type("track99999.mp3");
   enter();
   EXPECT_EQ(messages.texts.back(), kNotInListMessage);
@@ -92,9 +92,9 @@ TEST_F(ScanFaults, FortyThousandFilesFillTheListsAndTheCatalogueStillWorks) {
   EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"one", "two"}));
   type("one");
   enter();
-  EXPECT_EQ(window.List9.count(), 3 + 20000);
-  EXPECT_EQ(window.Path1.at(3), drive + "/one/track00000.mp3");
-  EXPECT_EQ(window.Dirpath.count(), window.List9.count());
+  EXPECT_EQ(window.playlist().List9.count(), 3 + 20000);
+  EXPECT_EQ(window.playlist().Path1.at(3), drive + "/one/track00000.mp3");
+  EXPECT_EQ(window.playlist().Dirpath.count(), window.playlist().List9.count());
 }
 
 TEST_F(ScanFaults, NamesLikeTheTagsOrWithLineBreaksOrNotUtf8OpenTheRightFile) {
@@ -114,19 +114,19 @@ TEST_F(ScanFaults, NamesLikeTheTagsOrWithLineBreaksOrNotUtf8OpenTheRightFile) {
   ASSERT_EQ(window.Combo1State().rows.count(), static_cast<int>(created.size()));
   for (int row = 0; row < window.Combo1State().rows.count(); ++row) doubleClickSearchRow(row);
   EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
-  EXPECT_EQ(std::set<std::string>(window.Path1.rows().begin(), window.Path1.rows().end()), created);
-  for (int r = 0; r < window.List9.count(); ++r) {
-    EXPECT_EQ(joinPath(window.Dirpath.at(r), lastComponent(window.Path1.at(r))), window.Path1.at(r));
-    EXPECT_EQ(window.List9.at(r), lowerCase(lastComponent(window.Path1.at(r))));
+  EXPECT_EQ(std::set<std::string>(window.playlist().Path1.rows().begin(), window.playlist().Path1.rows().end()), created);
+  for (int r = 0; r < window.playlist().List9.count(); ++r) {
+    EXPECT_EQ(joinPath(window.playlist().Dirpath.at(r), lastComponent(window.playlist().Path1.at(r))), window.playlist().Path1.at(r));
+    EXPECT_EQ(window.playlist().List9.at(r), lowerCase(lastComponent(window.playlist().Path1.at(r))));
   }
 
   scanAndWait("Command5");
   ASSERT_EQ(window.Combo1State().rows.count(), static_cast<int>(folders.size()));
-  const int before = window.List9.count();
+  const int before = window.playlist().List9.count();
   for (int row = 0; row < static_cast<int>(folders.size()); ++row) doubleClickSearchRow(row);
   EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
-  ASSERT_EQ(window.List9.count() - before, static_cast<int>(created.size()));
-  EXPECT_EQ(std::set<std::string>(window.Path1.rows().begin() + before, window.Path1.rows().end()), created);
+  ASSERT_EQ(window.playlist().List9.count() - before, static_cast<int>(created.size()));
+  EXPECT_EQ(std::set<std::string>(window.playlist().Path1.rows().begin() + before, window.playlist().Path1.rows().end()), created);
 }
 
 class DeepPathFaults : public EngineFormTest {};
@@ -144,8 +144,8 @@ TEST_F(DeepPathFaults, FileAtAFourThousandCharacterPathIsFoundAddedAndPlayed) {
   ASSERT_EQ(form->Combo1State().rows.rows(), (Rows{"deep.mp3"}));
   QTest::keyClicks(control<QLineEdit>("Combo1Edit"), "deep.mp3");
   QTest::keyClick(control<QLineEdit>("Combo1Edit"), Qt::Key_Return);
-  ASSERT_EQ(form->Path1.rows(), (Rows{path}));
-  EXPECT_EQ(form->Dirpath.rows(), (Rows{folder}));
+  ASSERT_EQ(form->playlist().Path1.rows(), (Rows{path}));
+  EXPECT_EQ(form->playlist().Dirpath.rows(), (Rows{folder}));
   enterOn(0);
   ASSERT_TRUE(waitFor([&] { return engine->currentPosition() > 0.1; })) << engine->statusText();
   EXPECT_EQ(engine->fileName(), path);

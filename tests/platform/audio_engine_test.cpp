@@ -291,7 +291,16 @@ INSTANTIATE_TEST_SUITE_P(
     Files, GaplessJoin,
     ::testing::Values(JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-440-stereo-44k-cbr.mp3"},
                       JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-1000-mono-48k-vbr.mp3"},
-                      JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-440-mono-22k-mpeg2.mp3"}));
+                      JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-440-mono-22k-mpeg2.mp3"}),
+    [](const auto& info) {
+      const auto stem = [](const char* file) {
+        std::string name = fs::path(file).stem().string();
+        for (char& c : name)
+          if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+      };
+      return stem(info.param.first) + "_then_" + stem(info.param.second);
+    });
 
 TEST_F(AudioEngineTest, WithoutANextFileTheTailPlaysOutAndTheEngineStops) {
   AudioEngine& engine = start();

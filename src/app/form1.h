@@ -7,7 +7,7 @@
 #include "platform/system/drives.h"
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"
-#include "playlist/search_box.h"
+#include "playlist/search_box_state.h"
 
 #include <QString>
 #include <QWidget>

@@ -4,7 +4,7 @@
 #include "catalogue/catalogue_lists.h"
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"
-#include "playlist/search_box.h"
+#include "playlist/search_box_state.h"
 
 #include <string_view>
 

@@ -4,7 +4,7 @@
 #include "catalogue/file_catalogue.h"
 #include "catalogue/folder_catalogue.h"
 #include "catalogue/walk.h"
-#include "playlist/search_box.h"
+#include "playlist/search_box_state.h"
 
 #include <string>
 #include <utility>

@@ -2,7 +2,7 @@
 // A simple combo box: an edit field above a list that is always open. The list follows the typed
 // text; the keyboard stays in the edit field, where Up and Down move through the list.
 #include "platform/qt/string_list_model.h"
-#include "playlist/search_box.h"
+#include "playlist/search_box_state.h"
 
 #include <QWidget>
 

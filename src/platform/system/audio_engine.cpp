@@ -1,33 +1,19 @@
 #include "platform/system/audio_engine.h"
 
-#include <SDL.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <filesystem>
+
+#include "platform/system/sdl_audio_device.h"
 
 namespace ravnel {
 namespace {
 
-constexpr std::size_t kDecodeFrames = 4096;  // frames asked of the decoder per read
-constexpr std::size_t kPushFrames = 8192;    // device frames taken from the converter per step
-constexpr int kPumpStepsPerTurn = 32;        // work between two looks at the command queue
-// How long the decoder sleeps when the ring is full (it holds half a second, so a quarter of that
-// is refilled with room to spare), when a file's end is near (the end is reported to within this),
-// and when it has nothing to do at all (commands wake it at once).
-constexpr std::chrono::milliseconds kRingFullWait{40};
-constexpr std::chrono::milliseconds kEndNearWait{10};
-constexpr std::chrono::milliseconds kIdleWait{1000};
-
-std::size_t bufferedFrames(const AudioEngine::Options& options) {
-  return static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
-}
-
 // The ring has room for twice what the decoder keeps queued: after a flush, the frames still
 // waiting to be discarded by the callback do not hold up the new ones, which are then ready at
 // the callback's very next turn.
-std::size_t ringFrames(const AudioEngine::Options& options) { return 2 * bufferedFrames(options); }
+std::size_t ringFrames(const AudioEngine::Options& options) {
+  return 2 * static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
+}
 
 }  // namespace
 
@@ -35,19 +21,12 @@ AudioEngine::AudioEngine(Dispatcher dispatcher) : AudioEngine(std::move(dispatch
 
 AudioEngine::AudioEngine(Dispatcher dispatcher, Options options)
     : dispatcher_(std::move(dispatcher)),
-      options_(options),
-      ring_(ringFrames(options), SdlAudioDevice::channels()) {
-  thread_ = std::thread([this] { run(); });
-}
+      playout_(ringFrames(options), SdlAudioDevice::channels()),
+      pipeline_(options, playout_, *this) {}
 
 AudioEngine::~AudioEngine() {
-  outputOn_.store(false, std::memory_order_release);
-  {
-    std::lock_guard lock(mutex_);
-    quit_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
+  playout_.setOutputOn(false);
+  pipeline_.quit();
   alive_.reset();
 }
 
@@ -66,10 +45,10 @@ MediaPlayer::PlayState AudioEngine::playState() const { return playState_; }
 
 double AudioEngine::duration() const { return duration_; }
 
-double AudioEngine::volume() const { return volume_.load(std::memory_order_relaxed); }
+double AudioEngine::volume() const { return playout_.volume(); }
 
 void AudioEngine::setVolume(double volume) {
-  volume_.store(static_cast<float>(std::clamp(volume, 0.0, 1.0)), std::memory_order_relaxed);
+  playout_.setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
 }
 
 std::string AudioEngine::statusText() const {
@@ -84,12 +63,8 @@ std::string AudioEngine::statusText() const {
 
 double AudioEngine::currentPosition() const {
   if (fileName_.empty()) return 0.0;
-  Segment segment;
-  {
-    std::lock_guard lock(mutex_);
-    segment = segment_;
-  }
-  const std::uint64_t played = ring_.readFrames();
+  const DecodePipeline::Segment segment = pipeline_.segment();
+  const std::uint64_t played = playout_.ring().readFrames();
   if (segment.positionSerial != positionSerial_ || played < segment.startFrame || segment.rate <= 0)
     return hintSeconds_;
   return segment.baseSeconds + static_cast<double>(played - segment.startFrame) / segment.rate;
@@ -98,19 +73,13 @@ double AudioEngine::currentPosition() const {
 AudioEngine::Command AudioEngine::stamped(Command::Kind kind, bool flushes) {
   if (flushes) {
     ++gateSerial_;
-    gate_.store(gateSerial_, std::memory_order_release);
+    playout_.closeGate(gateSerial_);
   }
   Command command{kind, {}, 0.0, false, ++commandSerial_, openSerial_, positionSerial_, gateSerial_};
   return command;
 }
 
-void AudioEngine::send(Command command) {
-  {
-    std::lock_guard lock(mutex_);
-    commands_.push_back(std::move(command));
-  }
-  wake_.notify_one();
-}
+void AudioEngine::send(Command command) { pipeline_.send(std::move(command)); }
 
 void AudioEngine::setFileName(const std::string& path) {
   const bool append = ended_ && !path.empty();
@@ -128,11 +97,11 @@ void AudioEngine::setFileName(const std::string& path) {
   command.append = append;
   if (path.empty()) {
     playState_ = PlayState::Stopped;
-    outputOn_.store(false, std::memory_order_release);
+    playout_.setOutputOn(false);
     if (before != playState_) post([this] { firePlayState(); });
   } else {
     playState_ = PlayState::Playing;
-    outputOn_.store(true, std::memory_order_release);
+    playout_.setOutputOn(true);
   }
   send(std::move(command));
 }
@@ -169,7 +138,7 @@ void AudioEngine::play() {
   if (ended_ && playState_ == PlayState::Stopped) seekNow(0.0);
   errorText_.clear();
   playState_ = PlayState::Playing;
-  outputOn_.store(true, std::memory_order_release);
+  playout_.setOutputOn(true);
   send(stamped(Command::Kind::Play, false));
   post([this] { firePlayState(); });
 }
@@ -177,7 +146,7 @@ void AudioEngine::play() {
 void AudioEngine::pause() {
   if (playState_ != PlayState::Playing) return;
   playState_ = PlayState::Paused;
-  outputOn_.store(false, std::memory_order_release);
+  playout_.setOutputOn(false);
   post([this] { firePlayState(); });
 }
 
@@ -185,7 +154,7 @@ void AudioEngine::stop() {
   if (fileName_.empty()) return;
   const bool changed = playState_ != PlayState::Stopped || !errorText_.empty();
   playState_ = PlayState::Stopped;
-  outputOn_.store(false, std::memory_order_release);
+  playout_.setOutputOn(false);
   errorText_.clear();
   pendingRewind_ = false;
   ended_ = false;
@@ -217,19 +186,13 @@ void AudioEngine::onOpened(std::uint64_t openSerial, double duration) {
   firePlayState();
 }
 
-void AudioEngine::onOpenFailed(std::uint64_t openSerial, std::string text) {
-  if (openSerial != openSerial_) return;
+// The file cannot be opened, or there is no device to play it on: `current` when nothing the
+// report has gone stale by was asked since.
+void AudioEngine::onCannotStart(bool current, std::string text) {
+  if (!current) return;
   errorText_ = std::move(text);
   playState_ = PlayState::Stopped;
-  outputOn_.store(false, std::memory_order_release);
-  firePlayState();
-}
-
-void AudioEngine::onDeviceFailed(std::uint64_t commandSerial, std::string text) {
-  if (commandSerial != commandSerial_) return;
-  errorText_ = std::move(text);
-  playState_ = PlayState::Stopped;
-  outputOn_.store(false, std::memory_order_release);
+  playout_.setOutputOn(false);
   firePlayState();
 }
 
@@ -248,313 +211,41 @@ void AudioEngine::onEndOfStream(std::uint64_t positionSerial) {
 void AudioEngine::onDrained(std::uint64_t positionSerial) {
   if (positionSerial != positionSerial_ || !ended_ || playState_ == PlayState::Stopped) return;
   playState_ = PlayState::Stopped;
-  outputOn_.store(false, std::memory_order_release);
+  playout_.setOutputOn(false);
   firePlayState();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Decoder thread
 
-void AudioEngine::run() {
-  std::unique_lock lock(mutex_);
-  while (!quit_) {
-    if (!commands_.empty()) {
-      Command command = std::move(commands_.front());
-      commands_.pop_front();
-      // A seek or stop followed by another flushing command would only be undone by it (a seek
-      // bar being dragged, or the window's rewind-then-load).
-      const bool superseded =
-          (command.kind == Command::Kind::Seek || command.kind == Command::Kind::Stop) &&
-          std::any_of(commands_.begin(), commands_.end(), [](const Command& later) {
-            return later.kind == Command::Kind::Seek || later.kind == Command::Kind::Stop ||
-                   (later.kind == Command::Kind::Open && !later.append);
-          });
-      lock.unlock();
-      if (!superseded) handle(command);
-      lock.lock();
-      continue;
-    }
-    lock.unlock();
-    bool progress = false;
-    for (int i = 0; i < kPumpStepsPerTurn && pump(); ++i) progress = true;
-    checkEnd();
-    lock.lock();
-    if (progress || quit_ || !commands_.empty()) continue;
-    const bool waiting = device_.isOpen() && fileState_ != FileState::None &&
-                         fileState_ != FileState::Drained;
-    wake_.wait_for(lock, !waiting                            ? kIdleWait
-                         : fileState_ == FileState::Decoding ? kRingFullWait
-                                                             : kEndNearWait);
-  }
-  lock.unlock();
-  device_.close();  // the callback has stopped for good after this
-  closeFile();
-  SDL_TLSCleanup();  // SDL keeps per-thread error text; this thread is not one SDL made
+void AudioEngine::opened(std::uint64_t openSerial, double duration) {
+  post([this, openSerial, duration] { onOpened(openSerial, duration); });
 }
 
-void AudioEngine::handle(const Command& command) {
-  switch (command.kind) {
-    case Command::Kind::Open: handleOpen(command); break;
-    case Command::Kind::Seek: handleSeek(command, command.seconds); break;
-    case Command::Kind::Stop: handleSeek(command, 0.0); break;
-    case Command::Kind::Play: handlePlay(command); break;
-  }
-  flushedSerial_.store(command.gateSerial, std::memory_order_release);
+void AudioEngine::openFailed(std::uint64_t openSerial, std::string text) {
+  post([this, openSerial, text = std::move(text)]() mutable {
+    onCannotStart(openSerial == openSerial_, std::move(text));
+  });
 }
 
-void AudioEngine::handleOpen(const Command& command) {
-  decoderPositionSerial_ = command.positionSerial;
-  const bool join = command.append &&
-                    (fileState_ == FileState::EndReported || fileState_ == FileState::Drained);
-  if (!join) flushRing();
-  closeFile();
-  path_ = command.path;
-  if (path_.empty()) return;
-  if (!openFile(command.openSerial)) return;
-  setSegment(command.positionSerial, 0.0);
-  ensureDevice(command.commandSerial);
+void AudioEngine::deviceFailed(std::uint64_t commandSerial, std::string text) {
+  post([this, commandSerial, text = std::move(text)]() mutable {
+    onCannotStart(commandSerial == commandSerial_, std::move(text));
+  });
 }
 
-void AudioEngine::handleSeek(const Command& command, double seconds) {
-  decoderPositionSerial_ = command.positionSerial;
-  flushRing();
-  if (!decoder_.isOpen()) return;
-  input_.clear();
-  const double reached = decoder_.seek(seconds);
-  decodeDone_ = false;
-  fileState_ = FileState::Decoding;
-  setSegment(command.positionSerial, reached);
-  if (command.kind == Command::Kind::Seek && outputOn_.load(std::memory_order_acquire))
-    ensureDevice(command.commandSerial);
+void AudioEngine::decodeFailed(std::uint64_t positionSerial, std::string text) {
+  post([this, positionSerial, text = std::move(text)]() mutable {
+    onDecodeFailed(positionSerial, std::move(text));
+  });
 }
 
-void AudioEngine::handlePlay(const Command& command) {
-  // A file that could not be opened gets another try: it may be there now.
-  if (!decoder_.isOpen() && !path_.empty()) {
-    decoderPositionSerial_ = command.positionSerial;
-    flushRing();
-    if (!openFile(command.openSerial)) return;
-    setSegment(command.positionSerial, 0.0);
-  }
-  ensureDevice(command.commandSerial);
+void AudioEngine::endOfStream(std::uint64_t positionSerial) {
+  post([this, positionSerial] { onEndOfStream(positionSerial); });
 }
 
-std::string AudioEngine::cannotPlay(const std::string& reason) const {
-  return "Cannot play " + std::filesystem::path(path_).filename().string() + ": " + reason;
-}
-
-bool AudioEngine::openFile(std::uint64_t openSerial) {
-  std::string reason = decoder_.open(path_);
-  // A file only counts as playable once it has given some audio.
-  bool ended = false;
-  while (reason.empty() && input_.empty() && !ended) {
-    const Mp3Decoder::Result result = decoder_.read(input_, kDecodeFrames);
-    ended = result == Mp3Decoder::Result::Done || result == Mp3Decoder::Result::Failed;
-    if (ended && input_.empty()) reason = "not an MP3 file";
-  }
-  if (!reason.empty()) {
-    closeFile();
-    post([this, openSerial, text = cannotPlay(reason)]() mutable {
-      onOpenFailed(openSerial, std::move(text));
-    });
-    return false;
-  }
-  fileState_ = FileState::Decoding;
-  decodeDone_ = ended;
-  post([this, openSerial, duration = decoder_.durationSeconds()] { onOpened(openSerial, duration); });
-  return true;
-}
-
-bool AudioEngine::ensureDevice(std::uint64_t commandSerial) {
-  if (device_.isOpen()) return true;
-  const std::string reason =
-      device_.open(options_.deviceRate, options_.deviceBufferFrames, &AudioEngine::fillThunk, this);
-  if (!reason.empty()) {
-    post([this, commandSerial, text = cannotPlay("no audio output (" + reason + ")")]() mutable {
-      onDeviceFailed(commandSerial, std::move(text));
-    });
-    return false;
-  }
-  std::lock_guard lock(mutex_);
-  segment_.rate = device_.rate();
-  return true;
-}
-
-void AudioEngine::flushRing() {
-  output_.clear();
-  outputDone_ = 0;
-  if (stream_) {
-    SDL_FreeAudioStream(stream_);
-    stream_ = nullptr;
-  }
-  streamNeedsRenew_ = false;
-  discardBefore_.store(ring_.writtenFrames(), std::memory_order_release);
-}
-
-void AudioEngine::closeFile() {
-  decoder_.close();
-  if (stream_) {
-    SDL_FreeAudioStream(stream_);
-    stream_ = nullptr;
-  }
-  streamNeedsRenew_ = false;
-  input_.clear();
-  output_.clear();
-  outputDone_ = 0;
-  decodeDone_ = false;
-  fileState_ = FileState::None;
-}
-
-void AudioEngine::setSegment(std::uint64_t positionSerial, double baseSeconds) {
-  std::lock_guard lock(mutex_);
-  segment_ = Segment{positionSerial, ring_.writtenFrames(), baseSeconds,
-                     device_.isOpen() ? device_.rate() : options_.deviceRate};
-}
-
-// One step of moving audio towards the ring; false when there is nothing to do right now.
-bool AudioEngine::pump() {
-  if (fileState_ != FileState::Decoding || !device_.isOpen()) return false;
-  constexpr int channels = SdlAudioDevice::channels();
-  if (outputDone_ * channels < output_.size()) {
-    // Queued means not yet played and not marked for discarding.
-    const std::uint64_t start = std::max(ring_.readFrames(), discardBefore_.load(std::memory_order_relaxed));
-    const std::size_t queued = static_cast<std::size_t>(ring_.writtenFrames() - std::min(start, ring_.writtenFrames()));
-    const std::size_t limit = bufferedFrames(options_);
-    const std::size_t wanted = std::min(output_.size() / channels - outputDone_, limit > queued ? limit - queued : 0);
-    const std::size_t pushed = ring_.push(output_.data() + outputDone_ * channels, wanted);
-    outputDone_ += pushed;
-    return pushed > 0;
-  }
-  if (!stream_) {
-    decoderRateOfStream_ = decoder_.rate();
-    streamChannels_ = decoder_.channels();
-    stream_ = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(streamChannels_),
-                                 decoderRateOfStream_, AUDIO_F32SYS, static_cast<Uint8>(channels),
-                                 device_.rate());
-    streamFlushed_ = false;
-    streamInputFrames_ = 0;
-    streamOutputFrames_ = 0;
-    if (!stream_) {
-      fileState_ = FileState::Finished;
-      fileEnd_ = ring_.writtenFrames();
-      return true;
-    }
-  }
-  std::size_t frames = static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream_))) /
-                       (sizeof(float) * channels);
-  if (streamFlushed_) {
-    // Past the file's own frames there is only the padding put in by endStream().
-    const auto expected = static_cast<std::uint64_t>(std::llround(
-        static_cast<double>(streamInputFrames_) * device_.rate() / decoderRateOfStream_));
-    frames = std::min<std::uint64_t>(frames, expected > streamOutputFrames_ ? expected - streamOutputFrames_ : 0);
-  }
-  if (frames > 0) {
-    output_.resize(std::min(frames, kPushFrames) * channels);
-    const int got = SDL_AudioStreamGet(stream_, output_.data(),
-                                       static_cast<int>(output_.size() * sizeof(float)));
-    output_.resize(got > 0 ? static_cast<std::size_t>(got) / sizeof(float) : 0);
-    outputDone_ = 0;
-    streamOutputFrames_ += output_.size() / channels;
-    return got > 0;
-  }
-  if (!input_.empty()) {
-    putInput();
-    return true;
-  }
-  if (streamNeedsRenew_) {
-    SDL_FreeAudioStream(stream_);
-    stream_ = nullptr;
-    streamNeedsRenew_ = false;
-    return true;
-  }
-  if (decodeDone_) {
-    if (!streamFlushed_) {
-      endStream();
-      return true;
-    }
-    fileState_ = FileState::Finished;
-    fileEnd_ = ring_.writtenFrames();
-    return true;
-  }
-  const Mp3Decoder::Result result = decoder_.read(input_, kDecodeFrames);
-  switch (result) {
-    case Mp3Decoder::Result::Frames:
-      return true;
-    case Mp3Decoder::Result::NewFormat:
-      // The frames before the change still belong to the current stream.
-      putInput();
-      endStream();
-      streamNeedsRenew_ = true;
-      return true;
-    case Mp3Decoder::Result::Failed:
-      post([this, serial = decoderPositionSerial_, text = cannotPlay(decoder_.failure())]() mutable {
-        onDecodeFailed(serial, std::move(text));
-      });
-      decodeDone_ = true;
-      return true;
-    case Mp3Decoder::Result::Done:
-      decodeDone_ = true;
-      return true;
-  }
-  return false;
-}
-
-void AudioEngine::putInput() {
-  if (input_.empty()) return;
-  SDL_AudioStreamPut(stream_, input_.data(), static_cast<int>(input_.size() * sizeof(float)));
-  streamInputFrames_ += input_.size() / static_cast<std::size_t>(std::max(1, streamChannels_));
-  input_.clear();
-}
-
-// SDL's resampler holds back the last few hundred input frames and its flush does not always let
-// them out, so silence goes in after them and only the frames the file's own input makes are taken
-// (see the limit in pump()).
-void AudioEngine::endStream() {
-  const int padding =
-      static_cast<int>(std::ceil(512.0 * std::max(1.0, static_cast<double>(decoderRateOfStream_) /
-                                                           device_.rate()))) + 64;
-  const std::vector<float> silence(static_cast<std::size_t>(padding) * streamChannels_, 0.0f);
-  SDL_AudioStreamPut(stream_, silence.data(), static_cast<int>(silence.size() * sizeof(float)));
-  SDL_AudioStreamFlush(stream_);
-  streamFlushed_ = true;
-}
-
-void AudioEngine::checkEnd() {
-  if (fileState_ != FileState::Finished && fileState_ != FileState::EndReported) return;
-  const std::uint64_t played = ring_.readFrames();
-  const std::uint64_t left = fileEnd_ > played ? fileEnd_ - played : 0;
-  if (fileState_ == FileState::Finished &&
-      left <= static_cast<std::uint64_t>(options_.tailSeconds * device_.rate()) &&
-      outputOn_.load(std::memory_order_acquire)) {
-    fileState_ = FileState::EndReported;
-    post([this, serial = decoderPositionSerial_] { onEndOfStream(serial); });
-  }
-  if (fileState_ == FileState::EndReported && left == 0) {
-    fileState_ = FileState::Drained;
-    post([this, serial = decoderPositionSerial_] { onDrained(serial); });
-  }
-}
-
-// ---------------------------------------------------------------------------------------------
-// Audio thread
-
-void AudioEngine::fillThunk(void* self, float* samples, int frames) {
-  static_cast<AudioEngine*>(self)->fill(samples, frames);
-}
-
-void AudioEngine::fill(float* samples, int frames) {
-  constexpr int channels = SdlAudioDevice::channels();
-  std::size_t played = 0;
-  if (flushedSerial_.load(std::memory_order_acquire) == gate_.load(std::memory_order_acquire)) {
-    ring_.skipTo(discardBefore_.load(std::memory_order_acquire));
-    if (outputOn_.load(std::memory_order_acquire)) {
-      played = ring_.pop(samples, static_cast<std::size_t>(frames));
-      const float volume = volume_.load(std::memory_order_relaxed);
-      if (volume != 1.0f)
-        for (std::size_t i = 0; i < played * channels; ++i) samples[i] *= volume;
-    }
-  }
-  std::fill(samples + played * channels, samples + static_cast<std::size_t>(frames) * channels, 0.0f);
+void AudioEngine::drained(std::uint64_t positionSerial) {
+  post([this, positionSerial] { onDrained(positionSerial); });
 }
 
 }  // namespace ravnel

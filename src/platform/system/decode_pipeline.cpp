@@ -1,0 +1,284 @@
+#include "platform/system/decode_pipeline.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace ravnel {
+namespace {
+
+constexpr std::size_t kDecodeFrames = 4096;  // frames asked of the decoder per read
+constexpr std::size_t kPushFrames = 8192;    // device frames taken from the converter per step
+constexpr int kPumpStepsPerTurn = 32;        // work between two looks at the command queue
+// How long the decoder sleeps when the ring is full (it holds half a second, so a quarter of that
+// is refilled with room to spare), when a file's end is near (the end is reported to within this),
+// and when it has nothing to do at all (commands wake it at once).
+constexpr std::chrono::milliseconds kRingFullWait{40};
+constexpr std::chrono::milliseconds kEndNearWait{10};
+constexpr std::chrono::milliseconds kIdleWait{1000};
+
+std::size_t bufferedFrames(const AudioEngineOptions& options) {
+  return static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
+}
+
+}  // namespace
+
+DecodePipeline::DecodePipeline(const AudioEngineOptions& options, Playout& playout, Reports& reports)
+    : options_(options), playout_(playout), reports_(reports) {
+  thread_ = std::thread([this] { run(); });
+}
+
+void DecodePipeline::quit() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    quit_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window thread
+
+void DecodePipeline::send(Command command) {
+  {
+    std::lock_guard lock(mutex_);
+    commands_.push_back(std::move(command));
+  }
+  wake_.notify_one();
+}
+
+DecodePipeline::Segment DecodePipeline::segment() const {
+  std::lock_guard lock(mutex_);
+  return segment_;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decoder thread
+
+void DecodePipeline::run() {
+  std::unique_lock lock(mutex_);
+  while (!quit_) {
+    if (!commands_.empty()) {
+      Command command = std::move(commands_.front());
+      commands_.pop_front();
+      // A seek or stop followed by another flushing command would only be undone by it (a seek
+      // bar being dragged, or the window's rewind-then-load).
+      const bool superseded =
+          (command.kind == Command::Kind::Seek || command.kind == Command::Kind::Stop) &&
+          std::any_of(commands_.begin(), commands_.end(), [](const Command& later) {
+            return later.kind == Command::Kind::Seek || later.kind == Command::Kind::Stop ||
+                   (later.kind == Command::Kind::Open && !later.append);
+          });
+      lock.unlock();
+      if (!superseded) handle(command);
+      lock.lock();
+      continue;
+    }
+    lock.unlock();
+    bool progress = false;
+    for (int i = 0; i < kPumpStepsPerTurn && pump(); ++i) progress = true;
+    checkEnd();
+    lock.lock();
+    if (progress || quit_ || !commands_.empty()) continue;
+    const bool waiting = device_.isOpen() && fileState_ != FileState::None &&
+                         fileState_ != FileState::Drained;
+    wake_.wait_for(lock, !waiting                            ? kIdleWait
+                         : fileState_ == FileState::Decoding ? kRingFullWait
+                                                             : kEndNearWait);
+  }
+  lock.unlock();
+  device_.close();  // the callback has stopped for good after this
+  closeFile();
+  SDL_TLSCleanup();  // SDL keeps per-thread error text; this thread is not one SDL made
+}
+
+void DecodePipeline::handle(const Command& command) {
+  switch (command.kind) {
+    case Command::Kind::Open: handleOpen(command); break;
+    case Command::Kind::Seek: handleSeek(command, command.seconds); break;
+    case Command::Kind::Stop: handleSeek(command, 0.0); break;
+    case Command::Kind::Play: handlePlay(command); break;
+  }
+  playout_.markHandled(command.gateSerial);
+}
+
+void DecodePipeline::handleOpen(const Command& command) {
+  positionSerial_ = command.positionSerial;
+  const bool join = command.append &&
+                    (fileState_ == FileState::EndReported || fileState_ == FileState::Drained);
+  if (!join) flushRing();
+  closeFile();
+  path_ = command.path;
+  if (path_.empty()) return;
+  if (!openFile(command.openSerial)) return;
+  setSegment(command.positionSerial, 0.0);
+  ensureDevice(command.commandSerial);
+}
+
+void DecodePipeline::handleSeek(const Command& command, double seconds) {
+  positionSerial_ = command.positionSerial;
+  flushRing();
+  if (!decoder_.isOpen()) return;
+  input_.clear();
+  const double reached = decoder_.seek(seconds);
+  decodeDone_ = false;
+  fileState_ = FileState::Decoding;
+  setSegment(command.positionSerial, reached);
+  if (command.kind == Command::Kind::Seek && playout_.outputOn()) ensureDevice(command.commandSerial);
+}
+
+void DecodePipeline::handlePlay(const Command& command) {
+  // A file that could not be opened gets another try: it may be there now.
+  if (!decoder_.isOpen() && !path_.empty()) {
+    positionSerial_ = command.positionSerial;
+    flushRing();
+    if (!openFile(command.openSerial)) return;
+    setSegment(command.positionSerial, 0.0);
+  }
+  ensureDevice(command.commandSerial);
+}
+
+std::string DecodePipeline::cannotPlay(const std::string& reason) const {
+  return "Cannot play " + std::filesystem::path(path_).filename().string() + ": " + reason;
+}
+
+bool DecodePipeline::openFile(std::uint64_t openSerial) {
+  std::string reason = decoder_.open(path_);
+  // A file only counts as playable once it has given some audio.
+  bool ended = false;
+  while (reason.empty() && input_.empty() && !ended) {
+    const Mp3Decoder::Result result = decoder_.read(input_, kDecodeFrames);
+    ended = result == Mp3Decoder::Result::Done || result == Mp3Decoder::Result::Failed;
+    if (ended && input_.empty()) reason = "not an MP3 file";
+  }
+  if (!reason.empty()) {
+    closeFile();
+    reports_.openFailed(openSerial, cannotPlay(reason));
+    return false;
+  }
+  fileState_ = FileState::Decoding;
+  decodeDone_ = ended;
+  reports_.opened(openSerial, decoder_.durationSeconds());
+  return true;
+}
+
+bool DecodePipeline::ensureDevice(std::uint64_t commandSerial) {
+  if (device_.isOpen()) return true;
+  const std::string reason = device_.open(options_.deviceRate, options_.deviceBufferFrames,
+                                          &Playout::fillThunk, &playout_);
+  if (!reason.empty()) {
+    reports_.deviceFailed(commandSerial, cannotPlay("no audio output (" + reason + ")"));
+    return false;
+  }
+  std::lock_guard lock(mutex_);
+  segment_.rate = device_.rate();
+  return true;
+}
+
+void DecodePipeline::flushRing() {
+  output_.clear();
+  outputDone_ = 0;
+  converter_.close();
+  converterNeedsRenew_ = false;
+  playout_.discardQueued();
+}
+
+void DecodePipeline::closeFile() {
+  decoder_.close();
+  converter_.close();
+  converterNeedsRenew_ = false;
+  input_.clear();
+  output_.clear();
+  outputDone_ = 0;
+  decodeDone_ = false;
+  fileState_ = FileState::None;
+}
+
+void DecodePipeline::setSegment(std::uint64_t positionSerial, double baseSeconds) {
+  std::lock_guard lock(mutex_);
+  segment_ = Segment{positionSerial, playout_.ring().writtenFrames(), baseSeconds,
+                     device_.isOpen() ? device_.rate() : options_.deviceRate};
+}
+
+// One step of moving audio towards the ring; false when there is nothing to do right now.
+bool DecodePipeline::pump() {
+  if (fileState_ != FileState::Decoding || !device_.isOpen()) return false;
+  constexpr int channels = SdlAudioDevice::channels();
+  SampleRing& ring = playout_.ring();
+  if (outputDone_ * channels < output_.size()) {
+    const std::size_t queued = playout_.queuedFrames();
+    const std::size_t limit = bufferedFrames(options_);
+    const std::size_t wanted = std::min(output_.size() / channels - outputDone_, limit > queued ? limit - queued : 0);
+    const std::size_t pushed = ring.push(output_.data() + outputDone_ * channels, wanted);
+    outputDone_ += pushed;
+    return pushed > 0;
+  }
+  if (!converter_.isOpen() && !converter_.open(decoder_.rate(), decoder_.channels(), device_.rate())) {
+    fileState_ = FileState::Finished;
+    fileEnd_ = ring.writtenFrames();
+    return true;
+  }
+  if (const std::size_t frames = converter_.available(); frames > 0) {
+    const bool got = converter_.take(output_, std::min(frames, kPushFrames));
+    outputDone_ = 0;
+    return got;
+  }
+  if (!input_.empty()) {
+    converter_.put(input_);
+    return true;
+  }
+  if (converterNeedsRenew_) {
+    converter_.close();
+    converterNeedsRenew_ = false;
+    return true;
+  }
+  if (decodeDone_) {
+    if (!converter_.finished()) {
+      converter_.finish();
+      return true;
+    }
+    fileState_ = FileState::Finished;
+    fileEnd_ = ring.writtenFrames();
+    return true;
+  }
+  const Mp3Decoder::Result result = decoder_.read(input_, kDecodeFrames);
+  switch (result) {
+    case Mp3Decoder::Result::Frames:
+      return true;
+    case Mp3Decoder::Result::NewFormat:
+      // The frames before the change still belong to the current stream.
+      converter_.put(input_);
+      converter_.finish();
+      converterNeedsRenew_ = true;
+      return true;
+    case Mp3Decoder::Result::Failed:
+      reports_.decodeFailed(positionSerial_, cannotPlay(decoder_.failure()));
+      decodeDone_ = true;
+      return true;
+    case Mp3Decoder::Result::Done:
+      decodeDone_ = true;
+      return true;
+  }
+  return false;
+}
+
+void DecodePipeline::checkEnd() {
+  if (fileState_ != FileState::Finished && fileState_ != FileState::EndReported) return;
+  const std::uint64_t played = playout_.ring().readFrames();
+  const std::uint64_t left = fileEnd_ > played ? fileEnd_ - played : 0;
+  if (fileState_ == FileState::Finished &&
+      left <= static_cast<std::uint64_t>(options_.tailSeconds * device_.rate()) && playout_.outputOn()) {
+    fileState_ = FileState::EndReported;
+    reports_.endOfStream(positionSerial_);
+  }
+  if (fileState_ == FileState::EndReported && left == 0) {
+    fileState_ = FileState::Drained;
+    reports_.drained(positionSerial_);
+  }
+}
+
+}  // namespace ravnel

@@ -2,6 +2,7 @@
 
 #include "app/form1_layout.h"
 #include "app/scan_job.h"
+#include "platform/qt/frame_timer.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/picture_button.h"
@@ -148,10 +149,10 @@ void Form1::buildPlaylist() {
   connect(List9View, &QListView::doubleClicked, this, &Form1::Command3_Click);
   List9View->installEventFilter(this);
 
-  Timer1 = new QTimer(this);
+  // Asks for 1 ms; ticks at most once per display frame.
+  Timer1 = new FrameTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(1);
-  Timer1->setTimerType(Qt::PreciseTimer);
   connect(Timer1, &QTimer::timeout, this, &Form1::TimeFor);
 }
 

@@ -47,8 +47,8 @@ void Form1::M1_OpenStateChange() {
 void Form1::M1_PlayStateChange() { showElapsed(QStringLiteral("0")); }
 
 void Form1::TimeFor() {
-  // Runs every millisecond: one position read, and the text only made and shown when it can
-  // have changed.
+  // Runs on every tick (once per display frame): one position read, and the text only made and
+  // shown when it can have changed.
   const double position = c_.M1.currentPosition();
   const long long key = timeTextKey(position);
   if (key == shownTimeKey_) return;

@@ -90,10 +90,7 @@ void Form1::playNext() {
 }
 
 void Form1::playPrevious() {
-  const int count = playlist_.count();
-  if (count == 0) return;
-  const int previous = PlayingIndex <= 0 || PlayingIndex > count ? count - 1 : static_cast<int>(PlayingIndex) - 1;
-  playRow(previous);
+  if (const std::optional<int> previous = rowBefore(PlayingIndex, playlist_.count())) playRow(*previous);
 }
 
 int Form1::openFiles(const std::vector<std::string>& paths) {

@@ -58,12 +58,8 @@ std::optional<MediaControls::Track> WindowMediaControls::track() const {
 }
 
 QString WindowMediaControls::playbackStatus() const {
-  switch (window_.player().playState()) {
-    case MediaPlayer::PlayState::Playing: return QStringLiteral("Playing");
-    case MediaPlayer::PlayState::Paused: return QStringLiteral("Paused");
-    case MediaPlayer::PlayState::Stopped: break;
-  }
-  return QStringLiteral("Stopped");
+  const std::string_view name = playStateName(window_.player().playState());
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 double WindowMediaControls::positionSeconds() const { return window_.player().currentPosition(); }

@@ -19,11 +19,17 @@ std::string lastComponent(std::string_view path) {
 
 std::string folderLabel(std::string_view folder) { return upperCase(lastComponent(folder)); }
 
+std::string folderPrefix(std::string_view path, char separator) {
+  std::string prefix;
+  prefix.reserve(path.size() + 1);
+  prefix.append(path);
+  if (prefix.empty() || prefix.back() != separator) prefix.push_back(separator);
+  return prefix;
+}
+
 std::string joinPath(std::string_view folder, std::string_view name) {
-  std::string path;
-  path.reserve(folder.size() + 1 + name.size());
-  path.append(folder);
-  if (!path.empty() && path.back() != kPathSeparator) path.push_back(kPathSeparator);
+  if (folder.empty()) return std::string(name);
+  std::string path = folderPrefix(folder);
   path.append(name);
   return path;
 }

@@ -24,7 +24,12 @@ std::string lastComponent(std::string_view path);
 // "/home/ann/Music/Rock", "/" for "/").
 std::string folderLabel(std::string_view folder);
 
-// folder, a separator and name, without doubling the separator when folder already ends in one.
+// The folder prefix of a path, as List11 holds it: path and a separator, unless path already ends
+// with one ("" gives the separator alone).
+std::string folderPrefix(std::string_view path, char separator = kPathSeparator);
+
+// folder, a separator and name, without doubling the separator when folder already ends in one:
+// the folder prefix and the name, or the name alone when folder is "".
 std::string joinPath(std::string_view folder, std::string_view name);
 
 }  // namespace ravnel

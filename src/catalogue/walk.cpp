@@ -13,11 +13,6 @@ void sortNames(std::vector<std::string>& names) {
   });
 }
 
-std::string folderPrefix(const std::string& path, char separator) {
-  if (!path.empty() && path.back() == separator) return path;
-  return path + separator;
-}
-
 namespace {
 
 // One directory on the walk's own stack (an explicit stack, so a deep tree cannot overflow the

@@ -1,6 +1,7 @@
 #pragma once
 // The drive walk: depth-first and post-order. A directory's subdirectories are walked from the last
 // in name order to the first, then its own MP3 files are appended together, in name order.
+#include "catalogue/folder_name.h"  // folderPrefix, for the folder prefixes the walk makes
 #include "catalogue/string_list.h"
 
 #include <string>
@@ -67,8 +68,5 @@ WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists
 
 // The order of names within a directory: case-insensitive, then by bytes.
 void sortNames(std::vector<std::string>& names);
-
-// The folder prefix for files of path: path and a separator, unless path already ends with one.
-std::string folderPrefix(const std::string& path, char separator);
 
 }  // namespace ravnel

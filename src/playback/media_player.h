@@ -4,6 +4,7 @@
 // window's thread, never from inside one of these calls.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace ravnel {
 
@@ -46,5 +47,15 @@ class MediaPlayer {
   // By value: implementations keep the listener. NOLINTNEXTLINE(performance-unnecessary-value-param)
   virtual void setStatusListener(std::function<void()> /*listener*/) {}
 };
+
+// The word for a play state that the status line and the desktop's media controls both show.
+constexpr std::string_view playStateName(MediaPlayer::PlayState state) {
+  switch (state) {
+    case MediaPlayer::PlayState::Playing: return "Playing";
+    case MediaPlayer::PlayState::Paused: return "Paused";
+    case MediaPlayer::PlayState::Stopped: break;
+  }
+  return "Stopped";
+}
 
 }  // namespace ravnel

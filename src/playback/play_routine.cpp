@@ -22,4 +22,10 @@ std::optional<int> rowAfterEnd(int32_t playingIndex, int rowCount) {
   return std::nullopt;
 }
 
+std::optional<int> rowBefore(int32_t playingIndex, int rowCount) {
+  if (rowCount <= 0) return std::nullopt;
+  if (playingIndex <= 0 || playingIndex > rowCount) return rowCount - 1;
+  return static_cast<int>(playingIndex) - 1;
+}
+
 }  // namespace ravnel

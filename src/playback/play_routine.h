@@ -23,4 +23,8 @@ std::optional<StartedRow> playCurrentRow(PlaylistColumns& playlist, MediaPlayer&
 // nothing when rows were removed so that playingIndex is past the end (playback then rests).
 std::optional<int> rowAfterEnd(int32_t playingIndex, int rowCount);
 
+// The row before the one of playingIndex, the last before the first, and the last too when rows
+// were removed so that playingIndex is past the end. Nothing when the playlist is empty.
+std::optional<int> rowBefore(int32_t playingIndex, int rowCount);
+
 }  // namespace ravnel

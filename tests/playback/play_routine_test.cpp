@@ -46,6 +46,24 @@ TEST(RowAfterEnd, NextRowThenRoundAgainThenRest) {
   for (const auto& r : table) EXPECT_EQ(rowAfterEnd(r.playing, r.count), r.next) << r.playing << "/" << r.count;
 }
 
+TEST(RowBefore, PreviousRowThenTheLastBeforeTheFirst) {
+  struct Row {
+    int32_t playing;
+    int count;
+    std::optional<int> previous;
+  };
+  const Row table[] = {
+      {2, 3, 1},  {1, 3, 0},
+      {0, 3, 2},             // before the first, the last
+      {0, 1, 0},             // one row: itself
+      {3, 3, 2},             // the playing (last) row was removed: the last there is
+      {9, 3, 2},  {-1, 3, 2},
+      {0, 0, std::nullopt},  // nothing to play
+      {2, 0, std::nullopt},
+  };
+  for (const auto& r : table) EXPECT_EQ(rowBefore(r.playing, r.count), r.previous) << r.playing << "/" << r.count;
+}
+
 class PlayRoutineTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -42,12 +42,8 @@ QString clock(double seconds) {
 }
 
 QString stateText(MediaPlayer::PlayState state) {
-  switch (state) {
-    case MediaPlayer::PlayState::Playing: return QStringLiteral("Playing");
-    case MediaPlayer::PlayState::Paused: return QStringLiteral("Paused");
-    case MediaPlayer::PlayState::Stopped: break;
-  }
-  return QStringLiteral("Stopped");
+  const std::string_view name = playStateName(state);
+  return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 }  // namespace

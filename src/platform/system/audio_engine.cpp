@@ -53,12 +53,7 @@ void AudioEngine::setVolume(double volume) {
 
 std::string AudioEngine::statusText() const {
   if (!errorText_.empty()) return errorText_;
-  switch (playState_) {
-    case PlayState::Playing: return "Playing";
-    case PlayState::Paused: return "Paused";
-    case PlayState::Stopped: break;
-  }
-  return "Stopped";
+  return std::string(playStateName(playState_));
 }
 
 double AudioEngine::currentPosition() const {

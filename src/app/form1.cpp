@@ -2,6 +2,7 @@
 
 #include "app/form1_layout.h"
 #include "app/scan_job.h"
+#include "platform/qt/button_face.h"
 #include "platform/qt/frame_timer.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/message_boxes.h"
@@ -44,12 +45,6 @@ QLabel* label(QWidget* parent, const ControlPlace& where, const QString& text) {
 
 QPushButton* button(QWidget* parent, const ControlPlace& where, const QString& text) {
   return place(parent, where, new QPushButton(text));
-}
-
-void useButtonFace(QWidget* widget) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Base, palette.color(QPalette::Button));
-  widget->setPalette(palette);
 }
 
 }  // namespace
@@ -115,7 +110,7 @@ void Form1::buildSearchBox() {
   Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
   Combo1 = place(this, placeOf("Combo1"), new SearchBox);
-  useButtonFace(Combo1->list());
+  useButtonFace(Combo1);  // its edit field and its list
   // Not `= " "`: GCC 12 at -O2 reports a false -Wrestrict overlap for that assignment here.
   Combo1->state().text.assign(1, ' ');
   Combo1->showState();
@@ -146,7 +141,8 @@ void Form1::buildPlaylist() {
   connect(List9View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     playlist_.List9.setCurrentRow(current.isValid() ? current.row() : RowList::kNoRow);
   });
-  connect(List9View, &QListView::doubleClicked, this, &Form1::Command3_Click);
+  // A double-click anywhere on the list plays, below the last row too: the viewport hears them all.
+  List9View->viewport()->installEventFilter(this);
   List9View->installEventFilter(this);
 
   // Asks for 1 ms; ticks at most once per display frame.
@@ -199,9 +195,12 @@ void Form1::buildScanPanel() {
   scanPanel_->setAutoFillBackground(true);
   scanPanel_->setCursor(Qt::ArrowCursor);
   auto* panelLayout = new QVBoxLayout(scanPanel_);
+  // Two lines of text and the button fill the panel's 78 pixels; the style's own margins leave too
+  // little room and clip the text.
+  panelLayout->setContentsMargins(6, 4, 6, 4);
+  panelLayout->setSpacing(2);
   scanText_ = new QLabel(scanPanel_);
   scanText_->setObjectName("ScanProgressText");
-  scanText_->setWordWrap(true);
   cancelButton_ = new QPushButton(QStringLiteral("Cancel"), scanPanel_);
   cancelButton_->setObjectName("CancelScan");
   panelLayout->addWidget(scanText_, 1);
@@ -254,6 +253,9 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
   }
+  if (watched == List9View->viewport() && event->type() == QEvent::MouseButtonDblClick &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+    Command3_Click();
   if (watched == Frame1 && event->type() == QEvent::MouseMove &&
       !Frame1->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
     clearPictureBorders();

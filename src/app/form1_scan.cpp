@@ -7,6 +7,7 @@
 #include "platform/qt/search_box.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -132,6 +133,7 @@ void Form1::setScanning(bool on) {
   scanPanel_->setVisible(on);
   if (on) {
     scanPanel_->raise();
+    scanPanel_->layout()->activate();  // the text is fitted to the label's width
     showProgress();
     progressTimer_->start();
   } else {
@@ -143,11 +145,14 @@ void Form1::showProgress() {
   if (!scan_) return;
   const int found = scan_->filesFound();
   const QString folder = QString::fromStdString(scan_->folderBeingRead());
-  const QString elided = scanText_->fontMetrics().elidedText(folder, Qt::ElideMiddle, scanText_->width() * 2);
-  scanText_->setText(QStringLiteral("%1 %2 found\nReading %3")
+  // The folder keeps to one line, shortened in the middle, so both lines always show whole.
+  const QString reading = QStringLiteral("Reading ");
+  const QFontMetrics metrics = scanText_->fontMetrics();
+  const int room = scanText_->contentsRect().width() - metrics.horizontalAdvance(reading);
+  scanText_->setText(QStringLiteral("%1 %2 found\n%3%4")
                          .arg(found)
                          .arg(found == 1 ? QStringLiteral("file") : QStringLiteral("files"))
-                         .arg(elided));
+                         .arg(reading, metrics.elidedText(folder, Qt::ElideMiddle, room)));
 }
 
 }  // namespace ravnel

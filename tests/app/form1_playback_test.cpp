@@ -60,6 +60,30 @@ TEST_F(PlaybackTest, DoubleClickPlaysAndNoCurrentRowMeansTheFirst) {
   EXPECT_EQ(window.PlayingIndex, 1);
 }
 
+TEST_F(PlaybackTest, DoubleClickBelowTheRowsPlaysTheCurrentRowOrTheFirst) {
+  Form1& window = openWithPlaylist(2);
+  const QRect last = playlist()->visualRect(playlist()->model()->index(1, 0));
+  const QPoint below(last.center().x(), last.bottom() + 2 * last.height());
+  ASSERT_LT(below.y(), playlist()->viewport()->height());
+  ASSERT_FALSE(playlist()->indexAt(below).isValid());
+
+  QTest::mouseDClick(playlist()->viewport(), Qt::LeftButton, {}, below);  // no current row: the first
+  EXPECT_EQ(player.calls, (Rows{"position 0", "file " + drive + "/Rock/a.mp3"}));
+  select(1);
+  player.calls.clear();
+  QTest::mouseDClick(playlist()->viewport(), Qt::LeftButton, {}, below);
+  EXPECT_EQ(player.calls, (Rows{"position 0", "file " + drive + "/Rock/b.mp3"}));
+  EXPECT_EQ(window.PlayingIndex, 1);
+  EXPECT_EQ(playlist()->currentIndex().row(), 1);
+
+  player.calls.clear();  // on a row it plays once
+  QTest::mouseDClick(playlist()->viewport(), Qt::LeftButton, {}, last.center());
+  EXPECT_EQ(player.calls, (Rows{"position 0", "file " + drive + "/Rock/b.mp3"}));
+  player.calls.clear();  // other buttons do not play
+  QTest::mouseDClick(playlist()->viewport(), Qt::RightButton, {}, below);
+  EXPECT_TRUE(player.calls.empty());
+}
+
 TEST_F(PlaybackTest, EmptyPlaylistPlaysNothing) {
   open();
   QTest::mouseDClick(playlist()->viewport(), Qt::LeftButton);

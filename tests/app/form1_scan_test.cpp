@@ -165,6 +165,33 @@ TEST_F(GatedScanTest, WindowStaysUsableDuringTheWalkAndEscapeCancelsIt) {
   EXPECT_TRUE(messages.texts.empty());
 }
 
+TEST_F(GatedScanTest, ProgressShowsBothLinesWholeWithALongFolderShortened) {
+  const std::string deep = drive + "/a folder with a rather long name/and another one inside it/and a third";
+  file(deep.substr(drive.size() + 1) + "/held.mp3");
+  readerFactory = [this, deep](const std::string& root) {
+    return std::make_unique<GatedReader>(root, deep, sync, gateOpen);
+  };
+  open();
+  QTest::mouseClick(control("Command4"), Qt::LeftButton);
+  auto* text = control<QLabel>("ScanProgressText");
+  ASSERT_TRUE(QTest::qWaitFor([&] { return text->text().contains(QStringLiteral("third")); }, 5000));
+  const QStringList lines = text->text().split('\n');
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_EQ(lines[0], "0 files found");
+  EXPECT_TRUE(lines[1].startsWith("Reading ")) << lines[1].toStdString();
+  EXPECT_TRUE(lines[1].contains(QChar(0x2026))) << lines[1].toStdString();  // shortened in the middle
+  // Neither the text nor the button is squeezed below what it needs, and both lie inside the panel.
+  QWidget* panel = control("ScanProgress");
+  QWidget* cancel = control("CancelScan");
+  for (QWidget* part : {static_cast<QWidget*>(text), cancel}) {
+    EXPECT_GE(part->height(), part->sizeHint().height()) << part->objectName().toStdString();
+    EXPECT_TRUE(panel->rect().contains(part->geometry())) << part->objectName().toStdString();
+  }
+  EXPECT_GE(text->contentsRect().width(), text->fontMetrics().horizontalAdvance(lines[1]));
+  release();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->scanning(); }, 10000));
+}
+
 TEST_F(GatedScanTest, ClosingTheWindowDuringTheWalkEndsItCleanly) {
   file("a/held.mp3");
   open();

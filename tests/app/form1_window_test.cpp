@@ -1,4 +1,5 @@
 // The main window as it opens, and the drive box.
+#include "dark_palette.h"
 #include "form_fixture.h"
 
 #include "app/form1_layout.h"
@@ -6,6 +7,8 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 
@@ -51,6 +54,28 @@ TEST_F(FormTest, OpensInItsLoadState) {
   EXPECT_TRUE(window.playlist().List9.empty());
   EXPECT_TRUE(window.lists().lstFoundFiles.empty());
   EXPECT_TRUE(messages.texts.empty());
+}
+
+TEST_F(FormTest, SearchBoxAndPlaylistStandOnTheButtonFaceOnLightAndDarkThemes) {
+  open();
+  auto fieldsOnButtonFace = [this](const char* theme) {
+    QWidget* fields[] = {control<QLineEdit>("Combo1Edit"), control<QListView>("Combo1List")->viewport(),
+                         control<QListView>("List9")->viewport()};
+    for (QWidget* field : fields) {
+      const QPalette& palette = field->palette();
+      const std::string name = field->objectName().isEmpty() ? field->parentWidget()->objectName().toStdString()
+                                                             : field->objectName().toStdString();
+      EXPECT_EQ(palette.color(field->backgroundRole()), palette.color(QPalette::Button)) << theme << " " << name;
+      EXPECT_EQ(palette.color(QPalette::Text), palette.color(QPalette::ButtonText)) << theme << " " << name;
+      EXPECT_EQ(palette.color(QPalette::Button), QApplication::palette().color(QPalette::Button)) << theme << " " << name;
+    }
+  };
+  fieldsOnButtonFace("light");
+  {
+    const DarkTheme dark;  // switched while the window is open
+    fieldsOnButtonFace("dark");
+  }
+  fieldsOnButtonFace("light again");
 }
 
 TEST_F(FormTest, DriveBoxListsTheDrivesAndReturnsFromOneThatCannotBeReached) {

@@ -7,7 +7,7 @@
 #include "app/frm_splash.h"
 #include "app/start_up.h"
 #include "platform/qt/message_boxes.h"
-#include "platform/qt/storage_drives.h"
+#include "platform/qt/mounted_drives.h"
 #include "platform/system/audio_engine.h"
 #include "platform/system/disk_directory_reader.h"
 #include "platform/system/disk_folder_lister.h"

@@ -71,6 +71,7 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
 }
 
 Form1::~Form1() {
+  c_.drives.setChangeListener({});
   scan_.reset();
   c_.M1.setListener({});  // nothing may call back into a window that is gone
   c_.M1.setStatusListener({});
@@ -93,10 +94,8 @@ void Form1::buildDriveRow() {
 
   Drive1 = place(this, placeOf("Drive1"), new QComboBox);
   drives_ = c_.drives.drives();
-  for (const Drive& drive : drives_) Drive1->addItem(QString::fromStdString(drive.label()));
-  for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
-    if (c_.drives.reachable(drives_[static_cast<std::size_t>(i)].root)) driveIndex_ = i;
-  Drive1->setCurrentIndex(driveIndex_);
+  fillDriveBox({});
+  c_.drives.setChangeListener([this] { drivesChanged(); });
   connect(Drive1, &QComboBox::activated, this, &Form1::Drive1_Change);
 
   Command4 = button(this, placeOf("Command4"), QStringLiteral("Add Files"));

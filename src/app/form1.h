@@ -3,8 +3,8 @@
 // are thin and leave the rules to the catalogue, playlist and playback code. The lists keep their
 // names on the two records it holds: lists().List3, playlist().List9.
 #include "catalogue/catalogue_lists.h"
+#include "catalogue/drives.h"
 #include "playback/media_player.h"
-#include "platform/system/drives.h"
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"
 #include "playlist/search_box_state.h"
@@ -130,6 +130,8 @@ class Form1 : public QWidget {
   void FinishFolderScan();
   void finishCounter(QString& counter);
   void setScanning(bool on);
+  void fillDriveBox(const std::string& keepRoot);
+  void drivesChanged();
   void showProgress();
   void addRoutine();
   void track();

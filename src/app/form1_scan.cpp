@@ -7,11 +7,13 @@
 #include "platform/qt/search_box.h"
 
 #include <QComboBox>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace ravnel {
@@ -35,6 +37,32 @@ void Form1::Drive1_Change(int index) {
     driveIndex_ = index;
   // A drive that cannot be reached puts the box back on the drive it showed, silently.
   if (Drive1->currentIndex() != driveIndex_) Drive1->setCurrentIndex(driveIndex_);
+}
+
+// The drive box shows drives_; it stays on keepRoot if that is still offered, else on the first
+// drive that can be reached.
+void Form1::fillDriveBox(const std::string& keepRoot) {
+  const QSignalBlocker quiet(Drive1);
+  Drive1->clear();
+  for (const Drive& drive : drives_) Drive1->addItem(QString::fromStdString(drive.label()));
+  driveIndex_ = -1;
+  for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
+    if (!keepRoot.empty() && drives_[static_cast<std::size_t>(i)].root == keepRoot) driveIndex_ = i;
+  for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
+    if (c_.drives.reachable(drives_[static_cast<std::size_t>(i)].root)) driveIndex_ = i;
+  Drive1->setCurrentIndex(driveIndex_);
+}
+
+// A volume was mounted or unmounted. If the drive being walked went away, its walk ends as on a
+// drive that cannot be read, keeping what it found.
+void Form1::drivesChanged() {
+  std::vector<Drive> now = c_.drives.drives();
+  if (now == drives_) return;
+  const std::string shown = currentDriveRoot();
+  drives_ = std::move(now);
+  fillDriveBox(shown);
+  if (scan_ && std::none_of(drives_.begin(), drives_.end(), [&](const Drive& d) { return d.root == scan_->root(); }))
+    scan_->cancel();
 }
 
 void Form1::Command4_Click() { startScan("file"); }

@@ -22,6 +22,7 @@ class ScanJob : public QObject {
 
   void start();
   void cancel() { cancelRequested_ = true; }
+  const std::string& root() const { return root_; }
 
   // Progress, readable at any time from the window's thread.
   int filesFound() const { return filesFound_; }

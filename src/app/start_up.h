@@ -2,7 +2,7 @@
 // What a real run sets up before its windows; the program and the screenshot driver share it.
 #include "app/form1.h"
 #include "platform/qt/message_boxes.h"
-#include "platform/qt/storage_drives.h"
+#include "platform/qt/mounted_drives.h"
 #include "platform/system/audio_engine.h"
 #include "platform/system/disk_folder_lister.h"
 
@@ -22,7 +22,7 @@ struct PlayerServices {
 
   Form1::Collaborators collaborators();
 
-  StorageDrives drives;
+  MountedDrives drives;
   DiskFolderLister folderLister;
   ModalMessageBoxes messages;
   AudioEngine engine;  // its notifications reach the window through the event loop

@@ -1,0 +1,71 @@
+#include "platform/qt/mounted_drives.h"
+
+#include "catalogue/mount_table.h"
+
+#include <QDir>
+#include <QMetaObject>
+
+#include <dirent.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace ravnel {
+namespace {
+
+// udev's by-label folder: one link per labelled block device, its name the escaped label.
+VolumeLabels readLabels(const std::string& folder) {
+  VolumeLabels labels;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return labels;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    char device[PATH_MAX];
+    if (::realpath((folder + "/" + entry->d_name).c_str(), device)) labels[device] = decodeLabelName(entry->d_name);
+  }
+  ::closedir(dir);
+  return labels;
+}
+
+}  // namespace
+
+MountedDrives::MountedDrives(std::string mountTable, std::string labelFolder)
+    : mountTable_(std::move(mountTable)), labelFolder_(std::move(labelFolder)) {
+  watcher_ = std::make_unique<MountTableWatcher>(
+      [this] {
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+              if (listener_) listener_();
+            },
+            Qt::QueuedConnection);
+      },
+      mountTable_);
+}
+
+MountedDrives::~MountedDrives() {
+  watcher_.reset();  // no call is queued after this; those queued already die with context_
+}
+
+std::vector<Drive> MountedDrives::drives() {
+  std::string home = QDir::homePath().toStdString();
+  char resolved[PATH_MAX];
+  // The home folder as the mount table spells it, so a volume mounted there is not offered twice.
+  if (::realpath(home.c_str(), resolved)) home = resolved;
+  std::vector<Drive> list = drivesFromMountTable(readProcFile(mountTable_), home, readLabels(labelFolder_));
+  remoteRoots_.clear();
+  for (const Drive& drive : list)
+    if (drive.remote) remoteRoots_.insert(drive.root);
+  return list;
+}
+
+bool MountedDrives::reachable(const std::string& root) {
+  if (remoteRoots_.count(root)) return true;
+  struct stat info {};
+  return ::access(root.c_str(), R_OK | X_OK) == 0 && ::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void MountedDrives::setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+
+}  // namespace ravnel

@@ -18,7 +18,7 @@ class ScanJob::Observer : public WalkObserver {
   ScanJob& job_;
 };
 
-ScanJob::ScanJob(std::unique_ptr<DirectoryReader> reader, std::string root, WalkOptions options, QObject* parent)
+ScanJob::ScanJob(std::shared_ptr<DirectoryReader> reader, std::string root, WalkOptions options, QObject* parent)
     : QObject(parent), reader_(std::move(reader)), root_(std::move(root)), options_(options) {}
 
 ScanJob::~ScanJob() {
@@ -29,7 +29,7 @@ ScanJob::~ScanJob() {
 void ScanJob::start() {
   thread_ = std::thread([this] {
     Observer observer(*this);
-    result_ = walkDrive(root_, *reader_, lists_, options_, &observer);
+    result_ = walkDriveReadingAhead(root_, reader_, lists_, options_, &observer);
     // Delivered on the window's thread; dropped if the job is destroyed first.
     QMetaObject::invokeMethod(
         this,

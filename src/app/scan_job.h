@@ -1,8 +1,9 @@
 #pragma once
 // Runs one drive walk on a thread of its own, so the window stays responsive and can show
 // progress and cancel. The lists it fills belong to the walking thread until finished() fires;
-// then the window takes them.
-#include "catalogue/walk.h"
+// then the window takes them. Directories are read ahead on a small pool; a read that never
+// returns holds neither the walk nor the window (the walk's thread only ever waits with a timeout).
+#include "catalogue/read_ahead_walk.h"
 
 #include <QObject>
 
@@ -17,8 +18,8 @@ namespace ravnel {
 class ScanJob : public QObject {
   Q_OBJECT
  public:
-  ScanJob(std::unique_ptr<DirectoryReader> reader, std::string root, WalkOptions options, QObject* parent = nullptr);
-  ~ScanJob() override;  // cancels a running walk and joins its thread
+  ScanJob(std::shared_ptr<DirectoryReader> reader, std::string root, WalkOptions options, QObject* parent = nullptr);
+  ~ScanJob() override;  // cancels a running walk and joins its thread (promptly, even on a hung read)
 
   void start();
   void cancel() { cancelRequested_ = true; }
@@ -38,7 +39,7 @@ class ScanJob : public QObject {
  private:
   class Observer;
 
-  std::unique_ptr<DirectoryReader> reader_;
+  std::shared_ptr<DirectoryReader> reader_;  // shared with readers that may outlive the job
   const std::string root_;
   const WalkOptions options_;
 

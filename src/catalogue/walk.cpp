@@ -13,6 +13,11 @@ void sortNames(std::vector<std::string>& names) {
   });
 }
 
+void sortListing(DirectoryListing& listing) {
+  sortNames(listing.subdirectories);
+  sortNames(listing.mp3Files);
+}
+
 namespace {
 
 // One directory on the walk's own stack (an explicit stack, so a deep tree cannot overflow the
@@ -45,8 +50,8 @@ bool appendFiles(const Frame& frame, ScanLists& lists, const WalkOptions& option
 
 }  // namespace
 
-WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists& lists, const WalkOptions& options,
-                     WalkObserver* observer) {
+WalkResult walkListings(const std::string& root, const FetchListing& fetch, ScanLists& lists, const WalkOptions& options,
+                        WalkObserver* observer) {
   WalkResult result;
   std::vector<Frame> stack;
   stack.emplace_back(root);
@@ -58,21 +63,23 @@ WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists
         return result;
       }
       if (observer) observer->enteringDirectory(top.path);
-      ReadResult read = reader.read(top.path);
-      if (read.status == ReadStatus::Failed) {
-        result.end = WalkEnd::Failed;
-        result.error = std::move(read.error);
+      std::optional<ReadResult> read = fetch(top.path);
+      if (!read) {
+        result.end = WalkEnd::Cancelled;
         return result;
       }
-      if (read.status == ReadStatus::Unreadable) {
+      if (read->status == ReadStatus::Failed) {
+        result.end = WalkEnd::Failed;
+        result.error = std::move(read->error);
+        return result;
+      }
+      if (read->status == ReadStatus::Unreadable) {
         stack.pop_back();
         continue;
       }
       top.read = true;
-      top.subdirectories = std::move(read.listing.subdirectories);
-      top.files = std::move(read.listing.mp3Files);
-      sortNames(top.subdirectories);
-      sortNames(top.files);
+      top.subdirectories = std::move(read->listing.subdirectories);
+      top.files = std::move(read->listing.mp3Files);
     }
     if (!top.subdirectories.empty()) {
       std::string child = folderPrefix(top.path, options.separator) + top.subdirectories.back();
@@ -91,6 +98,16 @@ WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists
     stack.pop_back();
   }
   return result;
+}
+
+WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists& lists, const WalkOptions& options,
+                     WalkObserver* observer) {
+  const FetchListing readHere = [&reader](const std::string& path) -> std::optional<ReadResult> {
+    ReadResult read = reader.read(path);
+    sortListing(read.listing);
+    return read;
+  };
+  return walkListings(root, readHere, lists, options, observer);
 }
 
 }  // namespace ravnel

@@ -4,6 +4,8 @@
 #include "catalogue/folder_name.h"  // folderPrefix, for the folder prefixes the walk makes
 #include "catalogue/string_list.h"
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,11 +64,19 @@ struct WalkOptions {
   char separator = '/';
 };
 
-// Appends one row per MP3 file found below root (root included) to lists, in walk order.
+// Appends one row per MP3 file found below root (root included) to lists, in walk order,
+// reading each directory on the calling thread when the walk reaches it.
 WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists& lists,
                      const WalkOptions& options, WalkObserver* observer = nullptr);
 
+// The walk's order over listings that come from elsewhere (read ahead, for instance): fetch gives
+// a directory's result with both name lists sorted, or nothing when the walk is to stop at once.
+using FetchListing = std::function<std::optional<ReadResult>(const std::string& path)>;
+WalkResult walkListings(const std::string& root, const FetchListing& fetch, ScanLists& lists,
+                        const WalkOptions& options, WalkObserver* observer = nullptr);
+
 // The order of names within a directory: case-insensitive, then by bytes.
 void sortNames(std::vector<std::string>& names);
+void sortListing(DirectoryListing& listing);
 
 }  // namespace ravnel

@@ -7,6 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <thread>
+#include <vector>
+
 namespace ravnel {
 namespace {
 
@@ -25,6 +29,8 @@ bool isUnreadable(int error) {
     case ELOOP:
     case ENAMETOOLONG:
     case ESTALE:
+    case ENOTCONN:  // a user-space file system whose daemon has gone
+    case ENODEV:    // a volume taken away under the walk
       return true;
     default:
       return false;
@@ -36,6 +42,47 @@ ReadResult failure(const std::string& path, int error) {
   result.status = isUnreadable(error) ? ReadStatus::Unreadable : ReadStatus::Failed;
   result.error = describe(path, error);
   return result;
+}
+
+struct Entry {
+  std::string name;
+  unsigned char type;  // a dirent d_type
+};
+
+unsigned char typeOf(const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return DT_DIR;
+  if (S_ISREG(info.st_mode)) return DT_REG;
+  if (S_ISLNK(info.st_mode)) return DT_LNK;
+  return DT_UNKNOWN;
+}
+
+// File systems that do not give an entry's type in the listing need one lookup per entry. On a
+// share each lookup waits for the server, so a large directory's lookups run on a few threads.
+// An entry gone before its lookup is dropped.
+void lookUpUnknownTypes(int fd, std::vector<Entry>& entries) {
+  std::vector<Entry*> unknown;
+  for (Entry& entry : entries)
+    if (entry.type == DT_UNKNOWN) unknown.push_back(&entry);
+  if (unknown.empty()) return;
+  const auto lookUp = [fd, &unknown](std::size_t first, std::size_t step) {
+    for (std::size_t i = first; i < unknown.size(); i += step) {
+      struct stat info {};
+      const bool found = ::fstatat(fd, unknown[i]->name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+      unknown[i]->type = found ? typeOf(info) : static_cast<unsigned char>(DT_UNKNOWN);
+      if (unknown[i]->type == DT_UNKNOWN) unknown[i]->name.clear();
+    }
+  };
+  constexpr std::size_t kPerThread = 16, kMaxThreads = 8;
+  const std::size_t threads = std::min(kMaxThreads, unknown.size() / kPerThread);
+  if (threads <= 1) {
+    lookUp(0, 1);
+  } else {
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(lookUp, t, threads);
+    lookUp(0, threads);
+    for (std::thread& helper : helpers) helper.join();
+  }
+  std::erase_if(entries, [](const Entry& entry) { return entry.name.empty(); });
 }
 
 struct DirCloser {
@@ -79,30 +126,32 @@ ReadResult DiskDirectoryReader::read(const std::string& path) {
   if (::fstat(fd, &self) != 0) return failure(path, errno);
   if (volumeKnown_ && self.st_dev != volume_) return result;  // another volume mounted here
 
+  std::vector<Entry> entries;
   errno = 0;
   while (const dirent* entry = ::readdir(closer.dir)) {
     const std::string_view name = entry->d_name;
-    if (name.empty() || name.front() == '.') continue;  // ".", ".." and hidden entries
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN) {
-      struct stat info {};
-      if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone already
-      type = S_ISDIR(info.st_mode) ? DT_DIR : S_ISREG(info.st_mode) ? DT_REG : S_ISLNK(info.st_mode) ? DT_LNK : DT_UNKNOWN;
-    }
-    if (type == DT_DIR) {
-      result.listing.subdirectories.emplace_back(name);
-    } else if (isMp3Name(name)) {
-      if (type == DT_REG) {
-        result.listing.mp3Files.emplace_back(name);
-      } else if (type == DT_LNK) {
-        struct stat target {};  // a link to a regular file plays like the file
-        if (::fstatat(fd, entry->d_name, &target, 0) == 0 && S_ISREG(target.st_mode))
-          result.listing.mp3Files.emplace_back(name);
-      }
-    }
     errno = 0;
+    if (name.empty() || name.front() == '.') continue;  // ".", ".." and hidden entries
+    // Only what can be a folder or an MP3 file is kept.
+    if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN || isMp3Name(name))
+      entries.push_back(Entry{std::string(name), entry->d_type});
   }
   if (errno != 0) return failure(path, errno);
+  lookUpUnknownTypes(fd, entries);
+
+  for (const Entry& entry : entries) {
+    if (entry.type == DT_DIR) {
+      result.listing.subdirectories.push_back(entry.name);
+    } else if (isMp3Name(entry.name)) {
+      if (entry.type == DT_REG) {
+        result.listing.mp3Files.push_back(entry.name);
+      } else if (entry.type == DT_LNK) {
+        struct stat target {};  // a link to a regular file plays like the file
+        if (::fstatat(fd, entry.name.c_str(), &target, 0) == 0 && S_ISREG(target.st_mode))
+          result.listing.mp3Files.push_back(entry.name);
+      }
+    }
+  }
   return result;
 }
 

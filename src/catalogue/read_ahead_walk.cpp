@@ -1,0 +1,139 @@
+#include "catalogue/read_ahead_walk.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace ravnel {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Shared by the walking thread and the readers; every field under `mutex`. Owned jointly, so a
+// reader left in a hung read keeps it alive after the walk has returned.
+struct Pool {
+  Pool(std::shared_ptr<DirectoryReader> r, const ReadAheadLimits& limits, char separator)
+      : reader(std::move(r)), ahead(static_cast<std::size_t>(std::max(1, limits.directoriesAhead))),
+        separator(separator) {}
+
+  const std::shared_ptr<DirectoryReader> reader;
+  const std::size_t ahead;
+  const char separator;
+
+  std::mutex mutex;
+  std::condition_variable work;   // readers wait for a path to read
+  std::condition_variable ready;  // the walk waits for a result; the end waits for the readers
+  std::vector<std::string> pending;                 // known, not yet read; the back is read first
+  std::unordered_set<std::string> reading;          // being read now
+  std::unordered_map<std::string, ReadResult> done;  // read, not yet walked
+  std::string wanted;                               // the path the walk waits for; goes first
+  bool stopping = false;
+  int finished = 0;  // readers that have left their loop
+
+  // The next path to read, or empty to wait.
+  std::string take() {
+    if (!wanted.empty()) {
+      const auto it = std::find(pending.rbegin(), pending.rend(), wanted);
+      if (it != pending.rend()) {
+        std::string path = std::move(*it);
+        pending.erase(std::next(it).base());
+        wanted.clear();
+        return path;
+      }
+    }
+    if (pending.empty() || done.size() + reading.size() >= ahead) return {};
+    std::string path = std::move(pending.back());
+    pending.pop_back();
+    return path;
+  }
+
+  void readLoop() {
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      std::string path = take();
+      if (path.empty()) {
+        work.wait(lock);
+        continue;
+      }
+      reading.insert(path);
+      lock.unlock();
+      ReadResult result = reader->read(path);
+      if (result.status == ReadStatus::Ok) sortListing(result.listing);
+      lock.lock();
+      reading.erase(path);
+      if (stopping) break;
+      if (result.status == ReadStatus::Ok) {
+        // The walk takes the last subdirectory first; so do the readers.
+        const std::string prefix = folderPrefix(path, separator);
+        for (const std::string& name : result.listing.subdirectories) pending.push_back(prefix + name);
+        work.notify_all();
+      }
+      done.insert_or_assign(std::move(path), std::move(result));
+      ready.notify_all();
+    }
+    ++finished;
+    ready.notify_all();
+  }
+
+  // The walk's side: the result for path, read ahead or read now; nothing once cancelled.
+  std::optional<ReadResult> fetch(const std::string& path, WalkObserver* observer) {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      if (const auto it = done.find(path); it != done.end()) {
+        ReadResult result = std::move(it->second);
+        done.erase(it);
+        if (wanted == path) wanted.clear();
+        work.notify_one();  // room for one more ahead
+        return result;
+      }
+      if (!reading.count(path) && wanted != path) {
+        // Not known to the readers (the root, or a name listed twice): ask for it first.
+        if (std::find(pending.begin(), pending.end(), path) == pending.end()) pending.push_back(path);
+        wanted = path;
+        work.notify_all();
+      }
+      ready.wait_for(lock, 10ms);
+      if (observer && observer->cancelled()) return std::nullopt;
+    }
+  }
+};
+
+}  // namespace
+
+WalkResult walkDriveReadingAhead(const std::string& root, std::shared_ptr<DirectoryReader> reader, ScanLists& lists,
+                                 const WalkOptions& options, WalkObserver* observer, const ReadAheadLimits& limits) {
+  auto pool = std::make_shared<Pool>(std::move(reader), limits, options.separator);
+  pool->pending.push_back(root);
+  const int readers = std::max(1, limits.readers);
+  std::vector<std::thread> threads;
+  threads.reserve(static_cast<std::size_t>(readers));
+  for (int i = 0; i < readers; ++i) threads.emplace_back([pool] { pool->readLoop(); });
+
+  const WalkResult result = walkListings(
+      root, [&](const std::string& path) { return pool->fetch(path, observer); }, lists, options, observer);
+
+  std::unique_lock lock(pool->mutex);
+  pool->stopping = true;
+  pool->pending.clear();
+  pool->done.clear();
+  pool->work.notify_all();
+  pool->ready.wait_for(lock, std::chrono::milliseconds(limits.stopWaitMilliseconds),
+                       [&] { return pool->finished == readers; });
+  const bool allFinished = pool->finished == readers;
+  lock.unlock();
+  // Readers that are still inside a read (a share that stopped answering) are left to end on
+  // their own; they hold the pool, never the lists.
+  for (std::thread& thread : threads) {
+    if (allFinished)
+      thread.join();
+    else
+      thread.detach();
+  }
+  return result;
+}
+
+}  // namespace ravnel

@@ -1,0 +1,28 @@
+#pragma once
+// The walk with its directories read ahead on a small pool of threads. On a network share a
+// directory's latency, not the CPU, bounds the walk, so several reads are kept in flight; the
+// lists are still filled in the walk's exact order, from one read of each directory.
+//
+// The readers explore the tree in the walk's own order (last subdirectory first), at most
+// `directoriesAhead` directories ahead of it, so memory stays bounded. The directory the walk is
+// waiting for always goes first. A reader stuck in a read that never returns is left behind: it
+// owns its share of the state and the reader, and touches nothing of the walk's once it ends.
+#include "catalogue/walk.h"
+
+#include <memory>
+
+namespace ravnel {
+
+struct ReadAheadLimits {
+  int readers = 8;                // threads reading directories
+  int directoriesAhead = 1024;    // directories read (or being read) and not yet walked
+  int stopWaitMilliseconds = 50;  // at the end, how long to wait for readers still in a read
+};
+
+// reader.read() is called from several threads at once. Cancel (observer->cancelled()) is
+// noticed within about 10 ms even while a read hangs.
+WalkResult walkDriveReadingAhead(const std::string& root, std::shared_ptr<DirectoryReader> reader, ScanLists& lists,
+                                 const WalkOptions& options, WalkObserver* observer = nullptr,
+                                 const ReadAheadLimits& limits = {});
+
+}  // namespace ravnel

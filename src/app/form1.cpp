@@ -74,7 +74,7 @@ Form1::~Form1() {
   c_.drives.setChangeListener({});
   scan_.reset();
   c_.M1.setListener({});  // nothing may call back into a window that is gone
-  c_.M1.setStatusListener({});
+  statusSubscription_.reset();
   c_.M1.stop();
 }
 
@@ -155,10 +155,7 @@ void Form1::buildPlaylist() {
 void Form1::buildPlayer() {
   M1Display = place(this, placeOf("M1"), new MediaDisplay(c_.M1));
   // The window hears of every change of the player's status too, for the desktop's media controls.
-  c_.M1.setStatusListener([this] {
-    M1Display->refresh();
-    emit playerChanged();
-  });
+  statusSubscription_ = c_.M1.subscribeStatus([this] { emit playerChanged(); });
 
   Frame1 = place(this, placeOf("Frame1"), new QGroupBox(QStringLiteral("Operations")));
   Image2 = place(Frame1, placeOf("Image2"), new PictureButton(Picture::Play));

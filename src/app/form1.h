@@ -148,6 +148,7 @@ class Form1 : public QWidget {
   std::vector<Drive> drives_;
   int driveIndex_ = -1;  // the drive dirList is on
   std::unique_ptr<ScanJob> scan_;
+  Subscription statusSubscription_;  // the player's status, passed on as playerChanged
   std::string shownTime_;  // what Label5 shows, so a timer tick can skip an unchanged text
   static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
   long long shownTimeKey_ = kNoTimeKey;  // timeTextKey of the position shownTime_ was made from

@@ -6,12 +6,17 @@
 #include <string>
 #include <string_view>
 
+#include "playback/listener_list.h"
+
 namespace ravnel {
 
 class MediaPlayer {
  public:
   struct Listener {
-    std::function<void()> endOfStream;       // the loaded file has played to its end
+    // The loaded file is decoded to its end and no more than a short tail of it (up to about
+    // 150 ms) is still to play. A file given now starts right behind that tail, with no gap; if
+    // none is given, the tail plays out and the play state becomes Stopped.
+    std::function<void()> endOfStream;
     std::function<void()> openStateChange;   // the open state changed (in particular: a new file is open)
     std::function<void()> playStateChange;   // playing started, paused or stopped
   };
@@ -26,7 +31,10 @@ class MediaPlayer {
 
   // Seconds from the start of the file, counted by the samples actually played.
   virtual double currentPosition() const = 0;
-  // 0.0 rewinds; any other value seeks.
+  // 0.0 rewinds; any other value seeks. Rewind-then-load: a rewind after endOfStream that is
+  // followed, before the window's event loop turns again, by a new FileName must not restart the
+  // ended file; the new file joins behind its tail as if the rewind had not been asked (the play
+  // routine rewinds before every load, as the window always has).
   virtual void setCurrentPosition(double seconds) = 0;
 
   virtual void play() = 0;
@@ -43,9 +51,11 @@ class MediaPlayer {
   // 0 (silent) to 1 (as decoded).
   virtual double volume() const { return 1.0; }
   virtual void setVolume(double /*volume*/) {}
-  // Called on the window's thread whenever statusText(), playState() or duration() may have changed.
+  // Calls `listener` on the window's thread whenever statusText(), playState() or duration() may
+  // have changed, for as long as the subscription is kept. Every subscriber hears, in the order
+  // they subscribed.
   // By value: implementations keep the listener. NOLINTNEXTLINE(performance-unnecessary-value-param)
-  virtual void setStatusListener(std::function<void()> /*listener*/) {}
+  [[nodiscard]] virtual Subscription subscribeStatus(std::function<void()> /*listener*/) { return {}; }
 };
 
 // The word for a play state that the status line and the desktop's media controls both show.

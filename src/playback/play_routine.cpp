@@ -8,6 +8,8 @@ std::optional<StartedRow> playCurrentRow(PlaylistColumns& playlist, MediaPlayer&
   if (playlist.count() == 0) return std::nullopt;
   if (playlist.List9.currentRow() == RowList::kNoRow) playlist.List9.setCurrentRow(0);
   const int row = playlist.List9.currentRow();
+  // Rewind, then load: the order the window has always used. After endOfStream the player lets
+  // the rewind lapse because a file follows at once (see MediaPlayer::setCurrentPosition).
   player.setCurrentPosition(0.0);
   player.setFileName(playlist.Path1.at(row));
   playingIndex = row;

@@ -17,6 +17,9 @@ struct StartedRow {
 
 // Plays the playlist's current row (row 0 when none is current): rewinds the player, gives it the
 // row's path, and records the row in playingIndex. Nothing when the playlist is empty.
+// Run from endOfStream, this is the gapless advance; it relies on the player's rewind-then-load
+// contract (MediaPlayer::setCurrentPosition): the rewind of the file that just ended, followed at
+// once by the next path, must not restart the ended file's tail.
 std::optional<StartedRow> playCurrentRow(PlaylistColumns& playlist, MediaPlayer& player, int32_t& playingIndex);
 
 // The row to play when the file of playingIndex has ended: the next one, row 0 after the last, or

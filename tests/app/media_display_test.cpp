@@ -2,7 +2,10 @@
 #include "form_fixture.h"
 
 #include <QLabel>
+#include <QSignalSpy>
 #include <QSlider>
+
+#include "platform/qt/media_display.h"
 
 namespace ravnel::testing {
 namespace {
@@ -30,6 +33,25 @@ TEST_F(MediaDisplayTest, StatusLineFollowsThePlayer) {
   player.fireStatus();  // a change of state alone leaves the message up for a while
   EXPECT_EQ(status(), "Cannot open x.txt: not an MP3 file");
   ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Playing"; }, 10000));
+}
+
+TEST_F(MediaDisplayTest, TheDisplayTheWindowAndALaterSubscriberAllHearTheStatus) {
+  Form1& window = open();
+  QSignalSpy changes(&window, &Form1::playerChanged);
+  auto later = std::make_unique<MediaDisplay>(player);  // subscribes after the window did
+  auto* laterStatus = later->findChild<QLabel*>("status");
+  ASSERT_NE(laterStatus, nullptr);
+  player.setFileName(drive + "/a.mp3");
+  player.fireStatus();
+  EXPECT_EQ(status(), "Playing");
+  EXPECT_EQ(laterStatus->toolTip(), "Playing");
+  EXPECT_EQ(changes.count(), 1);
+
+  later.reset();  // a display that goes away takes only its own subscription with it
+  player.pause();
+  player.fireStatus();
+  EXPECT_EQ(status(), "Paused");
+  EXPECT_EQ(changes.count(), 2);
 }
 
 TEST_F(MediaDisplayTest, OpenFilesTakesMp3FilesAndReportsTheRest) {

@@ -49,9 +49,9 @@ class FakePlayer : public MediaPlayer {
   double level = 1.0;
   double volume() const override { return level; }
   void setVolume(double v) override { level = v; }
-  std::function<void()> statusListener;
-  void setStatusListener(std::function<void()> l) override { statusListener = std::move(l); }
-  void fireStatus() { if (statusListener) statusListener(); }
+  ListenerList statusListeners;
+  Subscription subscribeStatus(std::function<void()> l) override { return statusListeners.add(std::move(l)); }
+  void fireStatus() { statusListeners.notify(); }
 
   void fireEndOfStream() { if (listener.endOfStream) listener.endOfStream(); }
   void fireOpenStateChange() { if (listener.openStateChange) listener.openStateChange(); }

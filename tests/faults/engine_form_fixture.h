@@ -44,7 +44,9 @@ class HookedPlayer : public MediaPlayer {
   double duration() const override { return inner_.duration(); }
   double volume() const override { return inner_.volume(); }
   void setVolume(double volume) override { inner_.setVolume(volume); }
-  void setStatusListener(std::function<void()> listener) override { inner_.setStatusListener(std::move(listener)); }
+  Subscription subscribeStatus(std::function<void()> listener) override {
+    return inner_.subscribeStatus(std::move(listener));
+  }
 
  private:
   MediaPlayer& inner_;

@@ -58,7 +58,7 @@ class AudioEngineTest : public ::testing::Test {
     listener.openStateChange = [this] { ++opens_; };
     listener.playStateChange = [this] { ++playStates_; };
     engine_->setListener(std::move(listener));
-    engine_->setStatusListener([this] { statuses_.push_back(engine_->statusText()); });
+    statusSubscription_ = engine_->subscribeStatus([this] { statuses_.push_back(engine_->statusText()); });
     return *engine_;
   }
 
@@ -88,6 +88,7 @@ class AudioEngineTest : public ::testing::Test {
   int opens_ = 0;
   int playStates_ = 0;
   std::vector<std::string> statuses_;
+  Subscription statusSubscription_;
 };
 
 // --- Whole files -----------------------------------------------------------------------------
@@ -249,6 +250,22 @@ TEST_F(AudioEngineTest, NotificationsArriveOnlyThroughTheDispatcher) {
   engine.stop();
   EXPECT_EQ(opens_ + playStates_ + ends_, 0);  // nothing from inside the calls
   ASSERT_TRUE(waitUntil([&] { return opens_ == 1 && playStates_ >= 3; }));
+}
+
+TEST_F(AudioEngineTest, EveryStatusSubscriberHearsEveryChange) {
+  AudioEngine& engine = start();
+  std::vector<std::string> second;
+  Subscription other = engine.subscribeStatus([&] { second.push_back(engine.statusText()); });
+  engine.setFileName(fixture("broken-text.mp3"));
+  ASSERT_TRUE(waitUntil([&] { return !second.empty() && second.back().rfind("Cannot play", 0) == 0; }));
+  engine.setFileName(fixture("steps-300-600-900.mp3"));
+  ASSERT_TRUE(waitUntil([&] { return !second.empty() && second.back() == "Playing"; }));
+  EXPECT_EQ(statuses_, second);
+  other.reset();
+  const std::size_t heard = second.size();
+  engine.pause();
+  ASSERT_TRUE(waitUntil([&] { return statuses_.back() == "Paused"; }));
+  EXPECT_EQ(second.size(), heard);  // a dropped subscription hears nothing more
 }
 
 // --- Gapless advance -------------------------------------------------------------------------

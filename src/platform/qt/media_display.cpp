@@ -108,11 +108,11 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
   });
   timer_->setInterval(250);  // the bar moves smoothly enough, the time changes once a second
   connect(timer_, &QTimer::timeout, this, &MediaDisplay::refresh);
-  player_.setStatusListener([this] { refresh(); });
+  statusSubscription_ = player_.subscribeStatus([this] { refresh(); });
   refresh();
 }
 
-MediaDisplay::~MediaDisplay() { player_.setStatusListener({}); }
+MediaDisplay::~MediaDisplay() = default;
 
 void MediaDisplay::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);

@@ -1,7 +1,7 @@
 #pragma once
 // The media component's own display: a thin seek bar that can be dragged or clicked, the time, a
 // volume control and a one-line status ("Playing", "Paused", "Stopped" or why a file cannot play).
-// It takes the player's status listener for itself.
+// It subscribes to the player's status for itself.
 #include <QWidget>
 
 #include "playback/media_player.h"
@@ -40,6 +40,7 @@ class MediaDisplay : public QWidget {
   QString message_;  // shown instead of the player's status while it lasts
   std::string statusAtMessage_;
   QTimer* messageTimer_;
+  Subscription statusSubscription_;  // dropped first: no refresh reaches a half-destroyed display
 };
 
 }  // namespace ravnel

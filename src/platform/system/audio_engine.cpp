@@ -35,8 +35,8 @@ AudioEngine::~AudioEngine() {
 
 void AudioEngine::setListener(Listener listener) { listener_ = std::move(listener); }
 
-void AudioEngine::setStatusListener(std::function<void()> listener) {
-  statusListener_ = std::move(listener);
+Subscription AudioEngine::subscribeStatus(std::function<void()> listener) {
+  return statusListeners_.add(std::move(listener));
 }
 
 std::string AudioEngine::fileName() const { return fileName_; }
@@ -171,7 +171,7 @@ void AudioEngine::firePlayState() {
 }
 
 void AudioEngine::fireStatus() {
-  if (statusListener_) statusListener_();
+  statusListeners_.notify();
 }
 
 void AudioEngine::onOpened(std::uint64_t openSerial, double duration) {

@@ -71,7 +71,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   double duration() const override;
   double volume() const override;
   void setVolume(double volume) override;
-  void setStatusListener(std::function<void()> listener) override;
+  Subscription subscribeStatus(std::function<void()> listener) override;
 
  private:
   using Command = DecodePipeline::Command;
@@ -104,7 +104,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
 
   // Window thread only.
   Listener listener_;
-  std::function<void()> statusListener_;
+  ListenerList statusListeners_;
   std::string fileName_;
   PlayState playState_ = PlayState::Stopped;
   std::string errorText_;

@@ -52,6 +52,28 @@ TEST(SampleRing, RefusesWhatDoesNotFitAndSkipsToAFlushMark) {
   EXPECT_EQ(out[4], 2.0f);
 }
 
+// The decoder writes in place: the run offered stops at the end of the storage and at the reader.
+TEST(SampleRing, OffersItsFreeSlotsToWriteInPlace) {
+  SampleRing ring(5, 2);
+  const auto in = frames(0, 3);
+  ring.push(in.data(), 3);
+  std::vector<float> out(2 * 5);
+  ring.pop(out.data(), 2);
+  SampleRing::Run run = ring.writable();
+  EXPECT_EQ(run.frames, 2u);  // up to the end of the storage; the two slots after the wrap come next
+  run.samples[0] = 3.0f;
+  run.samples[1] = -3.0f;
+  ring.commit(1);
+  run = ring.writable();
+  EXPECT_EQ(run.frames, 1u);
+  ring.commit(0);
+  ASSERT_EQ(ring.pop(out.data(), 5), 2u);
+  EXPECT_EQ(out[0], 2.0f);
+  EXPECT_EQ(out[2], 3.0f);
+  EXPECT_EQ(out[3], -3.0f);
+  EXPECT_EQ(ring.writable().frames, 1u);  // the last slot before the wrap
+}
+
 // One thread pushes a counting sequence, another pops it: nothing lost, repeated or torn.
 TEST(SampleRing, HandsFramesFromOneThreadToAnother) {
   constexpr std::size_t kTotal = 200000;

@@ -217,6 +217,9 @@ bool DecodePipeline::pump() {
     outputDone_ += pushed;
     return pushed > 0;
   }
+  // A file in the device's format goes straight from the decoder into the ring.
+  if (!converter_.isOpen() && decoder_.rate() == device_.rate() && decoder_.channels() == channels)
+    return pumpDirect();
   if (!converter_.isOpen() && !converter_.open(decoder_.rate(), decoder_.channels(), device_.rate())) {
     fileState_ = FileState::Finished;
     fileEnd_ = ring.writtenFrames();
@@ -254,6 +257,43 @@ bool DecodePipeline::pump() {
       converter_.put(input_);
       converter_.finish();
       converterNeedsRenew_ = true;
+      return true;
+    case Mp3Decoder::Result::Failed:
+      reports_.decodeFailed(positionSerial_, cannotPlay(decoder_.failure()));
+      decodeDone_ = true;
+      return true;
+    case Mp3Decoder::Result::Done:
+      decodeDone_ = true;
+      return true;
+  }
+  return false;
+}
+
+// pump() for a file in the device's format: decoding writes into the ring's free slots.
+bool DecodePipeline::pumpDirect() {
+  SampleRing& ring = playout_.ring();
+  if (!input_.empty()) {  // what openFile() read to see that the file plays
+    output_.swap(input_);
+    input_.clear();
+    outputDone_ = 0;
+    return true;
+  }
+  if (decodeDone_) {
+    fileState_ = FileState::Finished;
+    fileEnd_ = ring.writtenFrames();
+    return true;
+  }
+  const std::size_t queued = playout_.queuedFrames();
+  const std::size_t limit = bufferedFrames(options_);
+  const SampleRing::Run run = ring.writable();
+  const std::size_t wanted = std::min({run.frames, limit > queued ? limit - queued : 0, kDecodeFrames});
+  if (wanted == 0) return false;
+  std::size_t frames = 0;
+  const Mp3Decoder::Result result = decoder_.read(run.samples, wanted, frames);
+  ring.commit(frames);
+  switch (result) {
+    case Mp3Decoder::Result::Frames:
+    case Mp3Decoder::Result::NewFormat:  // the next step finds the new format
       return true;
     case Mp3Decoder::Result::Failed:
       reports_.decodeFailed(positionSerial_, cannotPlay(decoder_.failure()));

@@ -88,6 +88,7 @@ class DecodePipeline {
   void closeFile();
   void setSegment(std::uint64_t positionSerial, double baseSeconds);
   bool pump();
+  bool pumpDirect();
   void checkEnd();
   std::string cannotPlay(const std::string& reason) const;
 

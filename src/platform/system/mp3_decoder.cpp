@@ -33,15 +33,16 @@ Mp3Decoder::Mp3Decoder() {
   handle_ = mpg123_new(nullptr, nullptr);
   if (!handle_) return;
   mpg123_param(handle_, MPG123_ADD_FLAGS,
-               MPG123_GAPLESS | MPG123_FORCE_FLOAT | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
+               MPG123_GAPLESS | MPG123_FORCE_FLOAT | MPG123_FORCE_STEREO | MPG123_QUIET |
+                   MPG123_SKIP_ID3V2,
+               0.0);
   mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_PICTURE | MPG123_FUZZY, 0.0);
-  // Float frames at whatever rate and channel count the file has; resampling happens later.
+  // Float stereo frames at whatever rate the file has; resampling, where needed, happens later.
   mpg123_format_none(handle_);
   const long* rates = nullptr;
   std::size_t count = 0;
   mpg123_rates(&rates, &count);
-  for (std::size_t i = 0; i < count; ++i)
-    mpg123_format(handle_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_FLOAT_32);
+  for (std::size_t i = 0; i < count; ++i) mpg123_format(handle_, rates[i], MPG123_STEREO, MPG123_ENC_FLOAT_32);
 }
 
 Mp3Decoder::~Mp3Decoder() {
@@ -112,11 +113,21 @@ double Mp3Decoder::durationSeconds() const {
 Mp3Decoder::Result Mp3Decoder::read(std::vector<float>& out, std::size_t maxFrames) {
   if (fd_ < 0) return Result::Done;
   const std::size_t old = out.size();
-  out.resize(old + maxFrames * channels_);
+  const std::size_t channels = static_cast<std::size_t>(channels_);
+  out.resize(old + maxFrames * channels);
+  std::size_t frames = 0;
+  const Result result = read(out.data() + old, maxFrames, frames);
+  out.resize(old + frames * channels);
+  return result;
+}
+
+Mp3Decoder::Result Mp3Decoder::read(float* out, std::size_t maxFrames, std::size_t& frames) {
+  frames = 0;
+  if (fd_ < 0) return Result::Done;
   std::size_t bytes = 0;
-  const int status = mpg123_read(handle_, reinterpret_cast<unsigned char*>(out.data() + old),
-                                 maxFrames * channels_ * sizeof(float), &bytes);
-  out.resize(old + bytes / (channels_ * sizeof(float)) * channels_);
+  const std::size_t frameBytes = static_cast<std::size_t>(channels_) * sizeof(float);
+  const int status = mpg123_read(handle_, reinterpret_cast<unsigned char*>(out), maxFrames * frameBytes, &bytes);
+  frames = bytes / frameBytes;
   if (status == MPG123_NEW_FORMAT) {
     long rate = 0;
     int channels = 0;

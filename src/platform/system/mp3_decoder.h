@@ -1,7 +1,8 @@
 #pragma once
-// One MP3 file decoded by libmpg123 to interleaved 32-bit float frames at the file's own rate:
-// gapless (encoder delay and padding removed from the LAME/Xing info), tags skipped by the library,
-// sample-accurate seeking.
+// One MP3 file decoded by libmpg123 to interleaved 32-bit float stereo frames (a mono file's one
+// channel on both) at the file's own rate: the device's format, so a file at the device's rate can
+// be decoded straight into the ring. Gapless (encoder delay and padding removed from the LAME/Xing
+// info), tags skipped by the library, sample-accurate seeking.
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ class Mp3Decoder {
   };
   // Appends up to maxFrames decoded frames to out.
   Result read(std::vector<float>& out, std::size_t maxFrames);
+  // Writes up to maxFrames decoded frames to out (room for maxFrames * channels() samples);
+  // `frames` says how many came.
+  Result read(float* out, std::size_t maxFrames, std::size_t& frames);
   const std::string& failure() const { return failure_; }
 
   // Moves to the frame nearest `seconds` (clamped to the stream); returns the position reached.

@@ -36,6 +36,22 @@ class SampleRing {
     return n;
   }
 
+  // Producer side, writing in place: the free slots that follow the written frames without
+  // wrapping (`frames` of them at `samples`), then commit() publishes those filled.
+  struct Run {
+    float* samples;
+    std::size_t frames;
+  };
+  Run writable() {
+    const std::uint64_t w = write_.load(std::memory_order_relaxed);
+    const std::size_t room = capacity_ - static_cast<std::size_t>(w - read_.load(std::memory_order_acquire));
+    const std::size_t start = static_cast<std::size_t>(w % capacity_);
+    return Run{&data_[start * channels_], room < capacity_ - start ? room : capacity_ - start};
+  }
+  void commit(std::size_t frames) {
+    write_.store(write_.load(std::memory_order_relaxed) + frames, std::memory_order_release);
+  }
+
   // Consumer side.
   std::size_t pop(float* samples, std::size_t frames) {
     const std::uint64_t r = read_.load(std::memory_order_relaxed);

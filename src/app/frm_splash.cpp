@@ -1,5 +1,8 @@
 #include "app/frm_splash.h"
 
+#include "platform/qt/theme_colours.h"
+#include "platform/qt/window_title.h"
+
 #include <QCursor>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -41,7 +44,9 @@ W* place(QWidget* parent, const char* name, QRect geometry, const QFont& font, W
 frmSplash::frmSplash(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint) {
   setObjectName("frmSplash");
-  setWindowTitle(QString());
+  setWindowTitle(QString());  // and no name in the window system either: see showEvent
+  // A screen reader still says what the window is.
+  setAccessibleName(QStringLiteral("Ravnel Player-Demo"));
   setFixedSize(px(7380), px(4245));
 
   Frame1 = new QGroupBox(this);
@@ -68,6 +73,7 @@ frmSplash::frmSplash(QWidget* parent)
   Label2->setTextInteractionFlags(Qt::NoTextInteraction);
 
   for (QLabel* sizesItself : {lblProdctName, lblVerksion}) sizesItself->adjustSize();
+  keepColoursReadable();
 
   Command1 = place(Frame1, "Command1", twips(5160, 3480, 1815, 495), boldFont("Verdana", 18),
                    new QPushButton(QStringLiteral("OK >>")));
@@ -97,6 +103,32 @@ void frmSplash::showEvent(QShowEvent* event) {
     move(frame.topLeft());
   }
   QDialog::showEvent(event);
+  // The native window exists by now and is not yet mapped: the window system never sees a name.
+  clearWindowSystemName(this);
+}
+
+void frmSplash::keepColoursReadable() {
+  if (!lblProdctName || !Label2) return;  // a change during construction
+  // The theme's accent colours are meant for a light window; a dark theme can make them vanish.
+  // Both are bold; the bar for large text keeps the light themes' own colours as they are.
+  const std::pair<QLabel*, double> accents[] = {{lblProdctName, kLargeContrast}, {Label2, kLargeContrast}};
+  for (const auto& [label, minimum] : accents) {
+    const QPalette::ColorRole role = label->foregroundRole();
+    QPalette own;
+    bool changed = false;
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+      const QColor colour = readableOn(palette().color(group, role), palette().color(group, QPalette::Window), minimum);
+      own.setColor(group, role, colour);
+      changed |= label->palette().color(group, role) != colour;
+    }
+    if (changed) label->setPalette(own);
+  }
+}
+
+void frmSplash::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::PaletteChange) keepColoursReadable();
+  if (event->type() == QEvent::WindowTitleChange && isVisible()) clearWindowSystemName(this);
+  QDialog::changeEvent(event);
 }
 
 void frmSplash::paintEvent(QPaintEvent*) {

@@ -18,11 +18,14 @@ class frmSplash : public QDialog {
   void Command1_Click();  // "OK >>"
 
  protected:
+  void changeEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void keepColoursReadable();
+
   QGroupBox* Frame1 = nullptr;
   QLabel* lblProdctName = nullptr;
   QLabel* lblVerksion = nullptr;

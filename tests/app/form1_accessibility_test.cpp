@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 
 namespace ravnel::testing {
 namespace {
@@ -57,6 +59,21 @@ TEST_F(FormTest, TabGoesTopToBottomAndSpacePressesAPicture) {
   control("Image6")->setFocus();
   QTest::keyClick(control("Image6"), Qt::Key_Space);
   EXPECT_EQ(player.calls, (std::vector<std::string>{"stop", "position 0"}));
+}
+
+TEST(MessageBoxes, AreNamedByTheirTitle) {
+  ModalMessageBoxes boxes;
+  std::string title, name;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle().toStdString();
+    name = accessibleName(box);
+    box->accept();
+  });
+  boxes.show(nullptr, QStringLiteral("There is no Mp3 Files in this Drive."));
+  EXPECT_EQ(title, "Ravnel Player");
+  EXPECT_EQ(name, "Ravnel Player");
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The splash window as it opens, and the one way on from it to the main window.
 #include "app/frm_splash.h"
+#include "dark_palette.h"
+#include "platform/qt/theme_colours.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -126,6 +129,35 @@ TEST_F(SplashTest, TitleAndAddressTakeTheirColoursFromThePalette) {
   splash.setPalette(palette);
   EXPECT_EQ(address->palette().color(address->foregroundRole()), QColor(0x12, 0x34, 0x56));
   EXPECT_EQ(control<QLabel>("Label1")->foregroundRole(), QPalette::WindowText);
+}
+
+TEST_F(SplashTest, HasNoCaptionAnywhereYetScreenReadersCanNameIt) {
+  EXPECT_EQ(splash.windowTitle(), "");
+  ASSERT_NE(splash.windowHandle(), nullptr);
+  EXPECT_EQ(splash.windowHandle()->title(), "");
+  QAccessibleInterface* face = QAccessible::queryAccessibleInterface(&splash);
+  ASSERT_NE(face, nullptr);
+  EXPECT_EQ(face->text(QAccessible::Name), "Ravnel Player-Demo");
+}
+
+TEST_F(SplashTest, TitleAndAddressStayReadableOnADarkTheme) {
+  auto* title = control<QLabel>("lblProdctName");
+  auto* address = control<QLabel>("Label2");
+  const std::pair<QLabel*, double> accents[] = {{title, kLargeContrast}, {address, kLargeContrast}};
+  {
+    const DarkTheme dark;
+    const QColor window = splash.palette().color(QPalette::Window);
+    ASSERT_LT(contrastRatio(splash.palette().color(QPalette::Highlight), window), kLargeContrast);  // the case at hand
+    for (const auto& [label, minimum] : accents) {
+      const QColor shown = label->palette().color(label->foregroundRole());
+      EXPECT_GE(contrastRatio(shown, window), minimum) << label->objectName().toStdString();
+      EXPECT_GT(shown.blue(), shown.red()) << label->objectName().toStdString();  // still the theme's blue
+    }
+  }
+  // Back on the light theme the colours are the palette's own again.
+  for (const auto& [label, minimum] : accents)
+    EXPECT_EQ(label->palette().color(label->foregroundRole()), splash.palette().color(label->foregroundRole()))
+        << label->objectName().toStdString();
 }
 
 TEST_F(SplashTest, IsAFixedUntitledToolWindowCentredOnTheScreen) {

@@ -1,5 +1,7 @@
 #include "platform/qt/picture_button.h"
 
+#include "platform/qt/theme_colours.h"
+
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -47,11 +49,16 @@ void PictureButton::setBorderStyle(int style) {
   update();
 }
 
+QColor PictureButton::pictureColour() const {
+  // Navy on a light window; on a dark one, lightened until it stands out as well.
+  return readableOn(kPictureNavy, palette().color(QPalette::Window), kLargeContrast);
+}
+
 void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const int inset = 1;  // room for the border, so the picture does not move when it appears
   const QSize inner = size() - QSize(2 * inset, 2 * inset);
-  if (!inner.isEmpty()) painter.drawPixmap(inset, inset, drawPicture(picture_, inner, devicePixelRatioF()));
+  if (!inner.isEmpty()) painter.drawPixmap(inset, inset, drawPicture(picture_, inner, devicePixelRatioF(), pictureColour()));
   if (borderStyle_ == 1 || hasFocus()) {
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
     painter.setBrush(Qt::NoBrush);

@@ -21,6 +21,9 @@ class PictureButton : public QWidget {
   int borderStyle() const { return borderStyle_; }
   void setBorderStyle(int style);
 
+  // The colour the picture is drawn in: ours, or one that stands out from the window's colour.
+  QColor pictureColour() const;
+
  signals:
   void clicked();
   void mouseMoved();

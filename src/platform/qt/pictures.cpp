@@ -20,7 +20,7 @@ QPixmap canvas(QSize logicalSize, qreal pixelRatio) {
 
 }  // namespace
 
-QPixmap drawPicture(Picture picture, QSize size, qreal pixelRatio) {
+QPixmap drawPicture(Picture picture, QSize size, qreal pixelRatio, const QColor& colour) {
   QPixmap pixmap = canvas(size, pixelRatio);
   QPainter painter(&pixmap);
   // Drawn in device pixels, so the straight edges fall on whole pixels at any scale.
@@ -28,7 +28,7 @@ QPixmap drawPicture(Picture picture, QSize size, qreal pixelRatio) {
   const int w = pixmap.width(), h = pixmap.height();
   auto at = [](qreal share, int length) { return static_cast<int>(std::lround(share * length)); };
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(0x1f, 0x3a, 0x68));
+  painter.setBrush(colour);
   switch (picture) {
     case Picture::Play: {
       painter.setRenderHint(QPainter::Antialiasing);

@@ -1,5 +1,6 @@
 #pragma once
 // The program's own pictures, drawn at the screen's pixel ratio so they stay crisp when scaled.
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -11,7 +12,9 @@ namespace ravnel {
 
 enum class Picture { Play, Pause, Stop };
 
-QPixmap drawPicture(Picture picture, QSize logicalSize, qreal pixelRatio);
+// The navy of our pictures where the window is light enough for it.
+inline const QColor kPictureNavy{0x1f, 0x3a, 0x68};
+QPixmap drawPicture(Picture picture, QSize logicalSize, qreal pixelRatio, const QColor& colour = kPictureNavy);
 QPixmap drawBanner(QSize logicalSize, qreal pixelRatio);
 
 // The application icon, square, at the given size in pixels. It draws no text, so it needs no

@@ -1,0 +1,19 @@
+#pragma once
+// Our own colours against the theme's: what keeps a colour readable on a light or a dark window.
+#include <QColor>
+
+namespace ravnel {
+
+// The contrast ratio of two colours, 1 (none) to 21 (black on white), as accessibility guidelines
+// measure it.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// Enough contrast for small text, and for large text or a picture.
+constexpr double kTextContrast = 4.5;
+constexpr double kLargeContrast = 3.0;
+
+// `wanted` where it stands out from `background` by at least `minimum`; otherwise `wanted` mixed
+// towards white or black, whichever the background needs, just far enough.
+QColor readableOn(const QColor& wanted, const QColor& background, double minimum);
+
+}  // namespace ravnel

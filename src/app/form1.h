@@ -38,17 +38,21 @@ class StringListModel;
 class Form1 : public QWidget {
   Q_OBJECT
  public:
+  // Makes a reader for one walk; each walk gets its own, used on the scan thread only.
   using ReaderFactory = std::function<std::unique_ptr<DirectoryReader>(const std::string& root)>;
 
+  // What the window works through, so tests can give it temporary drives and a fake player.
   struct Collaborators {
-    DriveSource& drives;
+    DriveSource& drives;            // the volumes the drive box offers
     ReaderFactory directoryReader;  // dirList and Fillist: reads the directories of one volume
-    FolderLister& Dirfile;
-    MessageBoxes& messages;
-    MediaPlayer& M1;
+    FolderLister& Dirfile;          // lists a folder's MP3 files afresh for "Add to Playlist"
+    MessageBoxes& messages;         // the modal message boxes (recorded in tests)
+    MediaPlayer& M1;                // the media player; notifications arrive on this thread
   };
 
+  // Builds the controls in their load state; the drive box shows the first reachable drive.
   explicit Form1(Collaborators collaborators, QWidget* parent = nullptr);
+  // Stops a walk and the player before the lists they refer to go.
   ~Form1() override;
 
   // The hidden lists behind the search box, and the playlist's three columns.
@@ -62,125 +66,127 @@ class Form1 : public QWidget {
   int32_t PlayingIndex = 0;  // the playlist row most recently started
 
   // Hidden counters of files found, held as text like the labels they once were.
-  QString lblCount = QStringLiteral("0");
-  QString lblCount1 = QStringLiteral("0");
+  QString lblCount = QStringLiteral("0");   // files found by "Add Files"
+  QString lblCount1 = QStringLiteral("0");  // files found by "Add Folders"
 
   // Public methods of the window.
-  void find();
-  void findFolders();
-  void DeleteItem();
-  void TimeFor();
+  void find();         // builds the file catalogue and the search box's rows from the scan lists
+  void findFolders();  // builds the folder catalogue and the search box's rows from the scan lists
+  void DeleteItem();   // removes the playlist's selected row, or says to select one
+  void TimeFor();      // Timer1's tick: the elapsed time in Label5
 
   // Handlers.
-  void Command4_Click();  // "Add Files"
-  void Command5_Click();  // "Add Folders"
-  void Command2_Click();  // "Add to Playlist"
-  void Drive1_Change(int index);
-  void Command3_Click();  // the play routine: plays the playlist's current row
-  void Image2_Click();    // play
-  void Image3_Click();    // pause
-  void Image6_Click();    // stop
-  void M1_EndOfStream();
-  void M1_OpenStateChange();
-  void M1_PlayStateChange();
+  void Command4_Click();          // "Add Files"
+  void Command5_Click();          // "Add Folders"
+  void Command2_Click();          // "Add to Playlist"
+  void Drive1_Change(int index);  // a drive that cannot be reached puts the box back
+  void Command3_Click();          // the play routine: plays the playlist's current row
+  void Image2_Click();            // play
+  void Image3_Click();            // pause
+  void Image6_Click();            // stop, and rewind
+  void M1_EndOfStream();          // the file ended: the next row, or rest
+  void M1_OpenStateChange();      // a file is open: Label5 shows and Timer1 runs
+  void M1_PlayStateChange();      // Label5 shows "0" until the next tick
 
   // For the desktop's media controls and files opened from outside.
-  void playRow(int row);
+  void playRow(int row);  // selects row and plays it; nothing for a row that is not there
   void playNext();      // the row after the one playing, the first after the last
   void playPrevious();  // the row before the one playing, the last before the first
   // Appends each path that is a readable MP3 file and plays the first of them; each other path is
   // reported in the player's status line and skipped. Returns how many were added.
   int openFiles(const std::vector<std::string>& paths);
-  MediaPlayer& player() { return c_.M1; }
-  void togglePlayPause();
+  MediaPlayer& player() { return c_.M1; }  // M1
+  void togglePlayPause();                   // pause while playing, else play
   // A message in the player's status line, until the player's own status changes.
   void showStatus(const QString& text);
 
   // Shows the playlist columns again after they were changed directly.
   void refreshPlaylist();
 
-  bool scanning() const { return scan_ != nullptr; }
-  const SearchBoxState& Combo1State() const;
-  void cancelScan();
+  bool scanning() const { return scan_ != nullptr; }  // a walk is running
+  const SearchBoxState& Combo1State() const;          // the search box's rows, row and text
+  void cancelScan();                                  // the walk stops, keeping what it found
   // The drive root that the drive box shows.
   std::string currentDriveRoot() const;
 
  signals:
-  void scanFinished();
+  void scanFinished();   // a walk's finish step is done: catalogue built, search box filled
   void playerChanged();  // the playback status, the file or its length may have changed
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;                // stops the walk, the timer, the player
+  void mouseMoveEvent(QMouseEvent* event) override;            // off the pictures: no borders
+  bool eventFilter(QObject* watched, QEvent* event) override;  // the playlist's keys, Frame1's mouse
 
  private:
+  // The controls, one area of the window each (places in form1_layout.h).
   void buildControls();
-  void buildDriveRow();
-  void buildSearchBox();
-  void buildPlaylist();
-  void buildPlayer();
-  void buildFolderAndPathLabels();
-  void buildScanPanel();
-  void buildKeyboardAccess();
-  void startScan(std::string mode);
+  void buildDriveRow();             // Label9, Drive1, Command4, Command5
+  void buildSearchBox();            // Label1, Combo1, Image1
+  void buildPlaylist();             // Pla, Label5, Command2, List9, Timer1
+  void buildPlayer();               // M1's display, Frame1 and its pictures
+  void buildFolderAndPathLabels();  // Label3, Label6, Label2
+  void buildScanPanel();            // the walk's progress and Cancel
+  void buildKeyboardAccess();       // tab order, buddies, accessible names
+
+  void startScan(std::string mode);  // mode becomes SearchMode: "file" or "dir"
   bool scanningFiles() const { return SearchMode == "file"; }
-  void finishScan();
-  void FinishFileScan();
-  void FinishFolderScan();
-  void finishCounter(QString& counter);
-  void setScanning(bool on);
-  void fillDriveBox(const std::string& keepRoot);
-  void drivesChanged();
-  void showProgress();
-  void addRoutine();
-  void track();
-  void showMessage(std::string_view text);
+  void finishScan();                     // takes the scan lists and builds SearchMode's catalogue
+  void FinishFileScan();                 // "There is no Mp3 Files in this Drive." when none
+  void FinishFolderScan();               // likewise for "Add Folders"
+  void finishCounter(QString& counter);  // the two finish steps' common part
+  void setScanning(bool on);             // the buttons off and the progress shown while walking
+  void fillDriveBox(const std::string& keepRoot);  // shows drives_, staying on keepRoot if offered
+  void drivesChanged();                  // a volume was mounted or unmounted
+  void showProgress();                   // progressTimer_'s tick
+  void addRoutine();                     // "Add to Playlist", Enter or a double-click in Combo1
+  void track();                          // Label6 follows what is typed in Combo1
+  void showMessage(std::string_view text);      // a modal message box
   void showSearchCaption(const QString& text);  // Label1
   void showElapsed(const QString& text);        // Label5
   void showFolder(const QString& text);         // Label6
-  void showPlaylistRow(int row);
-  void clearPictureBorders();
+  void showPlaylistRow(int row);                // selects and shows a row in the view
+  void clearPictureBorders();                   // Image2, Image3, Image6
 
   Collaborators c_;
-  CatalogueLists lists_;
-  PlaylistColumns playlist_;
-  std::vector<Drive> drives_;
+  CatalogueLists lists_;       // every hidden list behind the search box
+  PlaylistColumns playlist_;   // List9, Path1, Dirpath
+  std::vector<Drive> drives_;  // what the drive box offers, in its order; listed again on a change
   int driveIndex_ = -1;  // the drive dirList is on
-  std::unique_ptr<ScanJob> scan_;
+  std::unique_ptr<ScanJob> scan_;  // the running walk; null when none
   Subscription statusSubscription_;  // the player's status, passed on as playerChanged
   std::string shownTime_;  // what Label5 shows, so a timer tick can skip an unchanged text
   static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
   long long shownTimeKey_ = kNoTimeKey;  // timeTextKey of the position shownTime_ was made from
 
   // Controls, by their names in the window design.
-  QLabel* Label9 = nullptr;
-  QComboBox* Drive1 = nullptr;
-  QPushButton* Command4 = nullptr;
-  QPushButton* Command5 = nullptr;
-  QLabel* Label1 = nullptr;
-  SearchBox* Combo1 = nullptr;
-  QLabel* Image1 = nullptr;
-  QLabel* Pla = nullptr;
-  QLabel* Label5 = nullptr;
-  QPushButton* Command2 = nullptr;
-  QListView* List9View = nullptr;  // objectName "List9"; its rows are playlist().List9
-  StringListModel* List9Model = nullptr;
+  QLabel* Label9 = nullptr;           // "Mp3 Drive:"
+  QComboBox* Drive1 = nullptr;        // the drive box
+  QPushButton* Command4 = nullptr;    // "Add Files"
+  QPushButton* Command5 = nullptr;    // "Add Folders"
+  QLabel* Label1 = nullptr;           // "Filename:" or "Folder:", after the last scan's kind
+  SearchBox* Combo1 = nullptr;        // the search box: an edit over the catalogue's names
+  QLabel* Image1 = nullptr;           // the banner picture
+  QLabel* Pla = nullptr;              // "PlayList"
+  QLabel* Label5 = nullptr;           // the elapsed time of the file playing
+  QPushButton* Command2 = nullptr;    // "Add to Playlist"
+  QListView* List9View = nullptr;     // objectName "List9"; its rows are playlist().List9
+  StringListModel* List9Model = nullptr;  // shows playlist().List9 without copying it
   MediaDisplay* M1Display = nullptr;  // objectName "M1": the player's own display
-  QGroupBox* Frame1 = nullptr;
-  PictureButton* Image2 = nullptr;
-  PictureButton* Image3 = nullptr;
-  PictureButton* Image6 = nullptr;
-  QLabel* Label3 = nullptr;
-  QLabel* Label6 = nullptr;
-  QLabel* Label2 = nullptr;
-  QTimer* Timer1 = nullptr;
+  QGroupBox* Frame1 = nullptr;        // "Operations", around the transport pictures
+  PictureButton* Image2 = nullptr;    // play
+  PictureButton* Image3 = nullptr;    // pause
+  PictureButton* Image6 = nullptr;    // stop
+  QLabel* Label3 = nullptr;           // "Folder:"
+  QLabel* Label6 = nullptr;           // the folder label, in red: of the tracked name or the row playing
+  QLabel* Label2 = nullptr;           // the full path of the file playing
+  QTimer* Timer1 = nullptr;           // runs TimeFor while a file is open
 
   // Shown over the search box while a walk runs.
   QWidget* scanPanel_ = nullptr;
-  QLabel* scanText_ = nullptr;
-  QPushButton* cancelButton_ = nullptr;
-  QTimer* progressTimer_ = nullptr;
+  QLabel* scanText_ = nullptr;          // files found so far and the folder being read
+  QPushButton* cancelButton_ = nullptr;  // Cancel; Escape does the same
+  QTimer* progressTimer_ = nullptr;     // refreshes scanText_ ten times a second
 };
 
 }  // namespace ravnel

@@ -5,6 +5,9 @@
 
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
+
 namespace ravnel {
 
 void WindowMediaControls::play() {
@@ -63,10 +66,14 @@ QString WindowMediaControls::playbackStatus() const {
 }
 
 double WindowMediaControls::positionSeconds() const { return window_.player().currentPosition(); }
-void WindowMediaControls::seekTo(double seconds) { window_.player().setCurrentPosition(seconds); }
+// Neither a position nor a level can be NaN or infinite; such a request is passed over.
+void WindowMediaControls::seekTo(double seconds) {
+  if (std::isfinite(seconds)) window_.player().setCurrentPosition(std::max(0.0, seconds));
+}
 double WindowMediaControls::volume() const { return window_.player().volume(); }
 void WindowMediaControls::setVolume(double volume) {
-  window_.player().setVolume(volume);
+  if (!std::isfinite(volume)) return;
+  window_.player().setVolume(std::clamp(volume, 0.0, 1.0));
   emit window_.playerChanged();
 }
 

@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <csignal>
+#include <limits>
 
 namespace ravnel::testing {
 namespace {
@@ -77,6 +78,13 @@ class MprisTest : public FormTest {
     return reply.arguments().value(0).value<QDBusVariant>().variant();
   }
   QVariant playerProperty(const char* name) { return property("org.mpris.MediaPlayer2.Player", name); }
+  void setPlayerProperty(const char* name, const QVariant& value) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kMprisService, kMprisPath,
+                                                          "org.freedesktop.DBus.Properties", "Set");
+    message << QStringLiteral("org.mpris.MediaPlayer2.Player") << QString::fromLatin1(name)
+            << QVariant::fromValue(QDBusVariant(value));
+    wait(clientBus->asyncCall(message));
+  }
   // The service answers on this thread's event loop, so wait for replies while it runs.
   static QDBusMessage wait(QDBusPendingCall pending) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
@@ -150,6 +158,126 @@ TEST_F(MprisTest, FilesHandedToTheRunningPlayerAreAddedAndPlayed) {
   EXPECT_EQ(form->playlist().Path1.rows().back(), good);
   EXPECT_EQ(player.fileName(), good);
   EXPECT_EQ(form->findChild<QLabel*>("status")->toolTip().toStdString(), "Cannot open broken-text.mp3: not an MP3 file");
+}
+
+// --- Any value a client can send -----------------------------------------------------------
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr qlonglong kMost = std::numeric_limits<qlonglong>::max();
+constexpr qlonglong kLeast = std::numeric_limits<qlonglong>::min();
+
+// The first row loaded as a file that plays (3:03.5 long, at 1:00), or as one that could not be
+// opened: no length, stopped.
+enum class Row { Playing, Unplayable };
+const char* describe(Row row) { return row == Row::Playing ? "on a playing row" : "on an unplayable row"; }
+
+class MprisValuesTest : public MprisTest {
+ protected:
+  void load(Row row) {
+    form->playRow(0);
+    player.length = row == Row::Playing ? 183.5 : 0.0;
+    player.position = row == Row::Playing ? 60.0 : 0.0;
+    if (row == Row::Unplayable) player.state = MediaPlayer::PlayState::Stopped;
+    player.fireStatus();
+    player.calls.clear();
+  }
+  qlonglong position() { return playerProperty("Position").toLongLong(); }
+  std::string firstRow() const { return drive + "/a.mp3"; }
+  std::string secondRow() const { return drive + "/b.mp3"; }
+};
+
+TEST_F(MprisValuesTest, VolumeTakesOnlyALevelFromNoneToFull) {
+  struct Case {
+    double sent;
+    double level;  // what the player is left at, from 0.5
+  };
+  const Case cases[] = {{0.25, 0.25}, {0.0, 0.0}, {1.0, 1.0},
+                        {kNaN, 0.5}, {kInfinity, 0.5}, {-kInfinity, 0.5},  // no level: passed over
+                        {-0.5, 0.0}, {-1e308, 0.0}, {2.0, 1.0}, {1e308, 1.0}};
+  for (const Row row : {Row::Playing, Row::Unplayable}) {
+    for (const Case& c : cases) {
+      load(row);
+      player.level = 0.5;
+      setPlayerProperty("Volume", c.sent);
+      EXPECT_EQ(player.level, c.level) << c.sent << " " << describe(row);
+      EXPECT_EQ(playerProperty("Volume").toDouble(), c.level) << c.sent << " " << describe(row);
+    }
+  }
+}
+
+TEST_F(MprisValuesTest, SeekStaysInsideTheFileAndPastItsEndGoesOn) {
+  struct Case {
+    qlonglong offset;
+    qlonglong position;  // where a playing row is left, in microseconds; -1: on to the next row
+  };
+  const Case cases[] = {{30'000'000, 90'000'000},   {0, 60'000'000},         {-61'000'000, 0},
+                        {123'000'000, 183'000'000}, {123'500'000, -1},       // to the very end
+                        {kMost, -1},                {kLeast, 0},
+                        {1'000'000'000'000'000, -1}, {-1'000'000'000'000'000, 0}};
+  for (const Case& c : cases) {
+    load(Row::Playing);
+    call("Seek", {QVariant::fromValue(c.offset)});
+    if (c.position < 0) {
+      EXPECT_EQ(player.fileName(), secondRow()) << c.offset;
+      EXPECT_EQ(position(), 0) << c.offset;
+    } else {
+      EXPECT_EQ(player.fileName(), firstRow()) << c.offset;
+      EXPECT_EQ(position(), c.position) << c.offset;
+    }
+    // A file that could not be opened has no length to seek in: nothing moves.
+    load(Row::Unplayable);
+    call("Seek", {QVariant::fromValue(c.offset)});
+    EXPECT_EQ(player.calls, Rows{}) << c.offset;
+    EXPECT_EQ(player.fileName(), firstRow()) << c.offset;
+    EXPECT_EQ(position(), 0) << c.offset;
+  }
+  EXPECT_FALSE(playerProperty("CanSeek").toBool());
+  load(Row::Playing);
+  EXPECT_TRUE(playerProperty("CanSeek").toBool());
+}
+
+TEST_F(MprisValuesTest, SetPositionTakesOnlyAPlaceInsideTheFile) {
+  const QDBusObjectPath firstTrack(QStringLiteral("/io/github/ravnel/Player/track/0"));
+  struct Case {
+    qlonglong to;
+    bool taken;
+  };
+  const Case cases[] = {{0, true},      {30'000'000, true},          {183'500'000, true},  // the very end
+                        {-1, false},    {183'500'001, false},        {kMost, false},
+                        {kLeast, false}, {1'000'000'000'000'000, false}};
+  for (const Case& c : cases) {
+    for (const Row row : {Row::Playing, Row::Unplayable}) {
+      load(row);
+      call("SetPosition", {QVariant::fromValue(firstTrack), QVariant::fromValue(c.to)});
+      const bool taken = row == Row::Playing && c.taken;
+      EXPECT_EQ(position(), taken ? c.to : row == Row::Playing ? 60'000'000 : 0) << c.to << " " << describe(row);
+      EXPECT_EQ(player.calls.size(), taken ? 1u : 0u) << c.to << " " << describe(row);
+    }
+  }
+  load(Row::Playing);
+  call("SetPosition", {QVariant::fromValue(QDBusObjectPath(QStringLiteral("/io/github/ravnel/Player/track/1"))),
+                       QVariant::fromValue(qlonglong{0})});
+  EXPECT_EQ(player.calls, Rows{});  // another track's id: not this file
+}
+
+TEST_F(MprisValuesTest, PositionAndLengthAreNeverOutOfRange) {
+  struct Case {
+    double seconds;
+    qlonglong microseconds;
+  };
+  const Case cases[] = {{12.5, 12'500'000}, {-3.0, 0}, {kNaN, 0}, {-kInfinity, 0}, {kInfinity, kMost}, {1e300, kMost}};
+  for (const Case& c : cases) {
+    load(Row::Playing);
+    player.position = c.seconds;
+    player.length = c.seconds;
+    EXPECT_EQ(position(), c.microseconds) << c.seconds;
+    const QVariantMap metadata = qdbus_cast<QVariantMap>(playerProperty("Metadata"));
+    if (c.microseconds > 0)
+      EXPECT_EQ(metadata.value("mpris:length").toLongLong(), c.microseconds) << c.seconds;
+    else
+      EXPECT_FALSE(metadata.contains("mpris:length")) << c.seconds;
+  }
 }
 
 TEST_F(MprisTest, SecondPlayerCannotTakeTheName) {

@@ -29,9 +29,9 @@ class MediaControls {
   virtual std::optional<Track> track() const = 0;
   virtual QString playbackStatus() const = 0;  // "Playing", "Paused" or "Stopped"
   virtual double positionSeconds() const = 0;
-  virtual void seekTo(double seconds) = 0;
+  virtual void seekTo(double seconds) = 0;  // NaN and infinities are passed over
   virtual double volume() const = 0;
-  virtual void setVolume(double volume) = 0;
+  virtual void setVolume(double volume) = 0;  // 0 to 1; NaN and infinities are passed over
 };
 
 }  // namespace ravnel

@@ -3,11 +3,28 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace ravnel {
 namespace {
 
 constexpr double kMicroseconds = 1e6;
+constexpr qlonglong kLatest = std::numeric_limits<qlonglong>::max();
+
+// Seconds as MPRIS microseconds for any double the player may give: NaN and negatives are 0, and
+// values past what a qlonglong holds are its largest (converting those is undefined behaviour).
+qlonglong toMicroseconds(double seconds) {
+  if (!(seconds > 0)) return 0;
+  const double value = seconds * kMicroseconds;
+  return value >= static_cast<double>(kLatest) ? kLatest : static_cast<qlonglong>(value);
+}
+
+// The length of the loaded file in microseconds; 0 when there is none or it is not known, as for a
+// file that could not be opened.
+qlonglong knownLength(const std::optional<MediaControls::Track>& track) {
+  return track ? toMicroseconds(track->lengthSeconds) : 0;
+}
 
 QDBusObjectPath trackId(int row) {
   return QDBusObjectPath(QStringLiteral("/io/github/ravnel/Player/track/%1").arg(row));
@@ -25,10 +42,11 @@ QVariantMap mprisMetadata(const MediaControls& controls) {
   map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track->row)));
   map.insert(QStringLiteral("xesam:title"), track->title);
   map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(track->path).toString());
-  if (track->lengthSeconds > 0)
-    map.insert(QStringLiteral("mpris:length"), static_cast<qlonglong>(track->lengthSeconds * kMicroseconds));
+  if (const qlonglong length = knownLength(track); length > 0) map.insert(QStringLiteral("mpris:length"), length);
   return map;
 }
+
+bool mprisCanSeek(const MediaControls& controls) { return knownLength(controls.track()) > 0; }
 
 MprisRootAdaptor::MprisRootAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service_(service) {}
 
@@ -41,10 +59,13 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAda
 QString MprisPlayerAdaptor::playbackStatus() const { return controls().playbackStatus(); }
 QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(controls()); }
 double MprisPlayerAdaptor::volume() const { return controls().volume(); }
-void MprisPlayerAdaptor::setVolume(double volume) { controls().setVolume(std::clamp(volume, 0.0, 1.0)); }
-qlonglong MprisPlayerAdaptor::position() const {
-  return static_cast<qlonglong>(controls().positionSeconds() * kMicroseconds);
+void MprisPlayerAdaptor::setVolume(double volume) {
+  // NaN would pass std::clamp and silence every sample; infinities are no level either.
+  if (!std::isfinite(volume)) return;
+  controls().setVolume(std::clamp(volume, 0.0, 1.0));
 }
+qlonglong MprisPlayerAdaptor::position() const { return toMicroseconds(controls().positionSeconds()); }
+bool MprisPlayerAdaptor::canSeek() const { return mprisCanSeek(controls()); }
 
 void MprisPlayerAdaptor::Next() { controls().next(); }
 void MprisPlayerAdaptor::Previous() { controls().previous(); }
@@ -54,22 +75,26 @@ void MprisPlayerAdaptor::Stop() { controls().stop(); }
 void MprisPlayerAdaptor::Play() { controls().play(); }
 void MprisPlayerAdaptor::OpenUri(const QString& uri) { controls().openUri(uri); }
 
+// Both take any 64-bit value: the sums are worked out in whole microseconds against the known
+// length, so nothing overflows and no out-of-range double is converted. A file of unknown length
+// (one that could not be opened) is not sought in at all.
 void MprisPlayerAdaptor::Seek(qlonglong offsetMicroseconds) {
-  if (!controls().track()) return;
-  const double target = std::max(0.0, controls().positionSeconds() + static_cast<double>(offsetMicroseconds) / kMicroseconds);
-  const double length = controls().track()->lengthSeconds;
-  if (length > 0 && target >= length) {
-    controls().next();  // seeking past the end goes on to the next track
+  const qlonglong length = knownLength(controls().track());
+  if (length <= 0) return;
+  const qlonglong now = std::min(position(), length);
+  if (offsetMicroseconds >= length - now) {
+    controls().next();  // seeking to the end or past it goes on to the next track
     return;
   }
-  controls().seekTo(target);
+  const qlonglong target = std::max<qlonglong>(0, now + offsetMicroseconds);  // before the start: the start
+  controls().seekTo(static_cast<double>(target) / kMicroseconds);
   emit Seeked(position());
 }
 
 void MprisPlayerAdaptor::SetPosition(const QDBusObjectPath& track, qlonglong microseconds) {
   const std::optional<MediaControls::Track> current = controls().track();
-  if (!current || track != trackId(current->row) || microseconds < 0) return;
-  if (current->lengthSeconds > 0 && static_cast<double>(microseconds) / kMicroseconds > current->lengthSeconds) return;
+  const qlonglong length = knownLength(current);
+  if (length <= 0 || track != trackId(current->row) || microseconds < 0 || microseconds > length) return;
   controls().seekTo(static_cast<double>(microseconds) / kMicroseconds);
   emit Seeked(position());
 }

@@ -10,6 +10,8 @@
 namespace ravnel {
 
 QVariantMap mprisMetadata(const MediaControls& controls);
+// Seek and SetPosition act only on a file whose length is known.
+bool mprisCanSeek(const MediaControls& controls);
 
 class MprisRootAdaptor : public QDBusAbstractAdaptor {
   Q_OBJECT
@@ -65,7 +67,7 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   void setVolume(double volume);
   qlonglong position() const;
   bool canControl() const { return true; }
-  bool canSeek() const { return controls().track().has_value(); }
+  bool canSeek() const;
 
  public slots:
   void Next();

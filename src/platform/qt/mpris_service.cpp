@@ -40,7 +40,7 @@ void MprisService::notifyChanged() {
   const QVariantMap now = {{QStringLiteral("PlaybackStatus"), controls_.playbackStatus()},
                            {QStringLiteral("Metadata"), mprisMetadata(controls_)},
                            {QStringLiteral("Volume"), controls_.volume()},
-                           {QStringLiteral("CanSeek"), controls_.track().has_value()}};
+                           {QStringLiteral("CanSeek"), mprisCanSeek(controls_)}};
   QVariantMap changed;
   for (auto it = now.begin(); it != now.end(); ++it)
     if (lastSent_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());

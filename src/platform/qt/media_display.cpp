@@ -127,10 +127,17 @@ void MediaDisplay::seekTo(int milliseconds) {
 
 void MediaDisplay::showMessage(const QString& text) {
   message_ = text;
-  statusAtMessage_ = player_.statusText();
+  playerAtMessage_ = playerNow();
   messageTimer_->start();
+  // The action that brought the message may go on to start a file (the playable rest of a batch):
+  // the message belongs to the player as it is once that action is done.
+  QTimer::singleShot(0, this, [this, shown = message_] {
+    if (message_ == shown) playerAtMessage_ = playerNow();
+  });
   refresh();
 }
+
+MediaDisplay::PlayerNow MediaDisplay::playerNow() const { return {player_.fileName(), player_.statusText()}; }
 
 void MediaDisplay::refresh() {
   const double length = player_.duration();
@@ -149,7 +156,8 @@ void MediaDisplay::refresh() {
     volume_->setValue(static_cast<int>(std::lround(player_.volume() * 100)));
   }
   const std::string text = player_.statusText();
-  if (!message_.isEmpty() && text != statusAtMessage_) message_.clear();
+  // A newer state replaces the message: another file, or a problem the player reports itself.
+  if (!message_.isEmpty() && playerNow() != playerAtMessage_) message_.clear();
   const QString status = !message_.isEmpty() ? message_
                          : text.empty()      ? stateText(player_.playState())
                                              : QString::fromStdString(text);

@@ -22,7 +22,8 @@ class MediaDisplay : public QWidget {
 
   // Reads position, length and status from the player again.
   void refresh();
-  // Shows text in the status line for a few seconds, or until the player reports a problem of its own.
+  // Shows text in the status line for a few seconds, or until the player has another file or
+  // reports a problem of its own.
   void showMessage(const QString& text);
 
  protected:
@@ -30,6 +31,12 @@ class MediaDisplay : public QWidget {
 
  private:
   void seekTo(int milliseconds);
+  // What a message in the status line outlives: the player's file and its own status text.
+  struct PlayerNow {
+    std::string file, status;
+    bool operator==(const PlayerNow&) const = default;
+  };
+  PlayerNow playerNow() const;
 
   MediaPlayer& player_;
   QSlider* seekBar_;
@@ -38,7 +45,7 @@ class MediaDisplay : public QWidget {
   QLabel* time_;
   QTimer* timer_;
   QString message_;  // shown instead of the player's status while it lasts
-  std::string statusAtMessage_;
+  PlayerNow playerAtMessage_;
   QTimer* messageTimer_;
   Subscription statusSubscription_;  // dropped first: no refresh reaches a half-destroyed display
 };

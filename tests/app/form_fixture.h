@@ -5,6 +5,7 @@
 #include "platform/qt/message_boxes.h"
 #include "platform/system/disk_directory_reader.h"
 #include "platform/system/disk_folder_lister.h"
+#include "support/temp_tree.h"
 
 #include <QApplication>
 #include <QTest>
@@ -38,9 +39,8 @@ class TempDrives : public DriveSource {
 class FormTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ravnel-form-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    base = pattern;
+    tree = std::make_unique<TempTree>("form");
+    base = tree->root();
     drive = base + "/drive";
     fs::create_directories(drive);
     fs::create_directories(base + "/other");
@@ -48,7 +48,7 @@ class FormTest : public ::testing::Test {
   }
   void TearDown() override {
     form.reset();
-    fs::remove_all(base);
+    tree.reset();
   }
 
   Form1& open() {
@@ -76,6 +76,7 @@ class FormTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->scanning(); }, 10000));
   }
 
+  std::unique_ptr<TempTree> tree;
   std::string base, drive;
   TempDrives drives;
   RecordedMessages messages;

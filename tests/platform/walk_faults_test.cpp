@@ -2,6 +2,7 @@
 // length limit: it passes over what it can no longer read, never follows what became a link, and
 // always completes with the files it did read.
 #include "platform/system/disk_directory_reader.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -24,22 +25,14 @@ using Rows = std::vector<std::string>;
 class WalkFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ravnel-walk-faults-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
+    tree = std::make_unique<testing::TempTree>("walk-faults");
+    root = tree->root();
   }
-  // rm walks by descriptor, so it also removes trees whose full paths are too long to name.
   void TearDown() override {
-    for (const std::string& tree : {root, root + "-past"}) {
-      const std::string command = "chmod -R u+rwx '" + tree + "' 2>/dev/null; rm -rf '" + tree + "'";
-      EXPECT_EQ(std::system(command.c_str()), 0);
-    }
+    testing::TempTree::remove(root + "-past");  // the over-long tree made beside the root
+    tree.reset();
   }
-  void file(const std::string& relative) {
-    const fs::path path = fs::path(root) / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << "x";
-  }
+  void file(const std::string& relative) { tree->file(relative); }
   Rows walkFound(WalkObserver* observer, WalkResult* outcome) {
     DiskDirectoryReader reader(root);
     ScanLists lists;
@@ -51,6 +44,7 @@ class WalkFaults : public ::testing::Test {
     return relative;
   }
 
+  std::unique_ptr<testing::TempTree> tree;
   std::string root;
 };
 

@@ -1,9 +1,14 @@
 #include "platform/system/disk_directory_reader.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -17,23 +22,12 @@ namespace fs = std::filesystem;
 class TempDrive : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ravnel-drive-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    root = pattern;
+    tree = std::make_unique<testing::TempTree>("drive");
+    root = tree->root();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
-    for (auto& entry : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ignored))
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root, ignored);
-  }
-  void file(const std::string& relative) {
-    const fs::path path = fs::path(root) / relative;
-    fs::create_directories(path.parent_path());
-    std::ofstream(path) << "x";
-  }
-  void dir(const std::string& relative) { fs::create_directories(fs::path(root) / relative); }
+  void TearDown() override { tree.reset(); }
+  void file(const std::string& relative) { tree->file(relative); }
+  void dir(const std::string& relative) { tree->dir(relative); }
 
   std::vector<std::string> walkFound(WalkResult* outcome = nullptr, WalkObserver* observer = nullptr) {
     DiskDirectoryReader reader(root);
@@ -45,6 +39,7 @@ class TempDrive : public ::testing::Test {
     return relative;
   }
 
+  std::unique_ptr<testing::TempTree> tree;
   std::string root;
 };
 
@@ -107,8 +102,39 @@ TEST_F(TempDrive, NamesThatAreNotUtf8AndDeepPaths) {
   EXPECT_TRUE(fs::exists(fs::path(root) / found[1]));
 }
 
+// Root reads every folder, so as root the walk runs in a child process as the unprivileged user
+// nobody, on a tree of its own. Exits 0 when the walk passed over the locked folder.
+[[noreturn]] void walkLockedTreeAsNobody() {
+  const passwd* nobody = ::getpwnam("nobody");
+  const group* nogroup = ::getgrnam("nogroup");
+  const gid_t gid = nogroup ? nogroup->gr_gid : nobody->pw_gid;
+  if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(nobody->pw_uid) != 0 || ::geteuid() == 0) {
+    std::fprintf(stderr, "cannot become nobody\n");
+    std::_Exit(2);
+  }
+  int code = 1;
+  {
+    testing::TempTree tree("drive-nobody");
+    tree.file("locked/in.mp3");
+    tree.file("open/out.mp3");
+    fs::permissions(tree.path("locked"), fs::perms::none);
+    DiskDirectoryReader reader(tree.root());
+    ScanLists lists;
+    const WalkResult result = walkDrive(tree.root(), reader, lists, WalkOptions{});
+    const std::vector<std::string> found = lists.lstFoundFiles.rows();
+    if (found == std::vector<std::string>{tree.path("open/out.mp3")} && result.end == WalkEnd::Completed) code = 0;
+    for (const std::string& path : found) std::fprintf(stderr, "found %s\n", path.c_str());
+  }
+  std::_Exit(code);  // no exit handlers: the parent's state is the parent's
+}
+
 TEST_F(TempDrive, LockedFolderIsPassedOver) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every folder";
+  if (::geteuid() == 0) {
+    if (!::getpwnam("nobody")) GTEST_SKIP() << "root reads every folder, and there is no user nobody to walk as";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(walkLockedTreeAsNobody(), ::testing::ExitedWithCode(0), "");
+    return;
+  }
   file("locked/in.mp3");
   file("open/out.mp3");
   fs::permissions(fs::path(root) / "locked", fs::perms::none);

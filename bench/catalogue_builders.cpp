@@ -41,7 +41,7 @@ void BM_find(benchmark::State& state) {
                           static_cast<RowList*>(&rows)})
       list->clear();
     state.ResumeTiming();
-    find(lists, rows);
+    buildFileCatalogue(lists, rows);
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = rows.count();
@@ -58,7 +58,7 @@ void BM_findFolders(benchmark::State& state) {
                           static_cast<RowList*>(&lists.List60), static_cast<RowList*>(&rows)})
       list->clear();
     state.ResumeTiming();
-    findFolders(lists, rows);
+    buildFolderCatalogue(lists, rows);
     benchmark::DoNotOptimize(rows);
   }
   state.counters["rows"] = rows.count();

@@ -28,7 +28,7 @@ std::vector<std::string> targets() {
   for (int i = 1; i <= 7; ++i) {
     std::size_t row = rows.size() * static_cast<std::size_t>(i) / 8;
     while (static_cast<unsigned char>(rows[row][0]) >= 0x80) ++row;
-    names.push_back(rows[row]);
+    names.emplace_back(rows[row]);
   }
   return names;
 }

@@ -1,6 +1,8 @@
 // The catalogue builders on random scans: any folder and file names (separators inside names,
 // ill-formed UTF-8, empty names), any run of folders, scan lists of unequal lengths. Afterwards
-// every list is row-parallel and each tagged row is aligned with its plain list.
+// every list is row-parallel and each tagged row is aligned with its plain list. The lists share
+// their text; each is checked against a plain list of owned strings built step by step as the
+// builders are specified, also after the scan lists are emptied and the lists copied and moved.
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/file_catalogue.h"
 #include "catalogue/folder_catalogue.h"
@@ -10,9 +12,12 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace ravnel;
 
@@ -86,6 +91,85 @@ void checkFiles(const CatalogueLists& l, const StringList& box) {
   }
 }
 
+using Plain = std::vector<std::string>;
+
+// Sorted insertion one row at a time, after any equal rows, in a plain list of owned strings.
+void insertSorted(Plain& rows, const SortedStringList& order, std::string row) {
+  const auto place = std::upper_bound(rows.begin(), rows.end(), row,
+                                      [&order](const std::string& a, const std::string& b) { return order.less(a, b); });
+  rows.insert(place, std::move(row));
+}
+
+// The file and folder catalogues as plain lists, each step as the builders are specified.
+struct PlainCatalogue {
+  Plain List1, List2, List5, List8, List3, List6, List13, List7, fileBox;
+  Plain List80, List50, List131, List130, List60, folderBox;
+};
+
+PlainCatalogue plainFiles(const CatalogueLists& scan, const CatalogueLists& order) {
+  PlainCatalogue p;
+  const int n = std::min({scan.lstFoundFiles.count(), scan.List11.count(), scan.List12.count()});
+  for (int k = 0; k < n; ++k) {
+    p.List8.push_back(withoutTrailingSeparator(scan.List11.at(k)));
+    p.List2.push_back(lowerCase(scan.List12.at(k)));
+    p.List5.push_back(std::to_string(p.List2.size()));
+    p.List1.emplace_back(scan.lstFoundFiles.at(k));
+  }
+  // Sorted insertion is quadratic; large scans are checked for order and alignment only.
+  if (n > 400) return p;
+  for (int k = 0; k < n; ++k) {
+    insertSorted(p.List3, order.List3, p.List2[static_cast<std::size_t>(k)]);
+    insertSorted(p.List6, order.List6, composeTagged(p.List2[static_cast<std::size_t>(k)], kFileTag, k + 1));
+  }
+  for (const std::string& name : p.List3) {
+    p.fileBox.push_back(name);
+    p.List13.push_back(name);
+    insertSorted(p.List7, order.List7, name);
+  }
+  return p;
+}
+
+void plainFolders(const CatalogueLists& scan, const CatalogueLists& order, PlainCatalogue& p) {
+  const int n = std::min(scan.lstFoundFiles.count(), scan.List11.count());
+  for (int k = 0; k < n; ++k) {
+    p.List80.push_back(withoutTrailingSeparator(scan.List11.at(k)));
+    p.List50.push_back(std::to_string(p.List80.size()));
+  }
+  if (n > 400) return;
+  for (std::size_t k = 0; k < p.List80.size(); ++k) {
+    if (k > 0 && p.List80[k] == p.List80[k - 1]) continue;
+    const std::string name = lowerCase(lastComponent(p.List80[k]));
+    insertSorted(p.List130, order.List130, composeTagged(name, kFolderTag, static_cast<int>(k) + 1));
+    insertSorted(p.List131, order.List131, name);
+  }
+  p.folderBox = p.List131;
+  for (std::size_t k = 0; k < p.List80.size(); ++k)
+    insertSorted(p.List60, order.List60, composeTagged(p.List80[k], kFileTag, static_cast<int>(k) + 1));
+}
+
+void checkAgainstPlain(const CatalogueLists& l, const StringList& fileBox, const StringList& folderBox,
+                       const PlainCatalogue& p) {
+  FUZZ_CHECK(l.List1.rows() == p.List1);
+  FUZZ_CHECK(l.List2.rows() == p.List2);
+  FUZZ_CHECK(l.List5.rows() == p.List5);
+  FUZZ_CHECK(l.List8.rows() == p.List8);
+  FUZZ_CHECK(l.List80.rows() == p.List80);
+  FUZZ_CHECK(l.List50.rows() == p.List50);
+  if (p.List1.size() <= 400) {
+    FUZZ_CHECK(l.List3.rows() == p.List3);
+    FUZZ_CHECK(l.List6.rows() == p.List6);
+    FUZZ_CHECK(l.List13.rows() == p.List13);
+    FUZZ_CHECK(l.List7.rows() == p.List7);
+    FUZZ_CHECK(fileBox.rows() == p.fileBox);
+  }
+  if (p.List80.size() <= 400) {
+    FUZZ_CHECK(l.List131.rows() == p.List131);
+    FUZZ_CHECK(l.List130.rows() == p.List130);
+    FUZZ_CHECK(l.List60.rows() == p.List60);
+    FUZZ_CHECK(folderBox.rows() == p.folderBox);
+  }
+}
+
 void checkFolders(const CatalogueLists& l, const StringList& box) {
   const int n = std::min(l.lstFoundFiles.count(), l.List11.count());
   FUZZ_CHECK(l.List80.count() == n && l.List50.count() == n && l.List60.count() == n);
@@ -122,14 +206,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   CatalogueLists lists;
   fillScan(input, lists);
+  const CatalogueLists scan = lists;  // the scan lists as the walk left them
   StringList fileRows;
-  find(lists, fileRows);
+  buildFileCatalogue(lists, fileRows);
   checkFiles(lists, fileRows);
   StringList folderRows;
-  findFolders(lists, folderRows);
+  buildFolderCatalogue(lists, folderRows);
   checkFolders(lists, folderRows);
-  // Building again replaces, never appends.
-  find(lists, fileRows);
-  checkFiles(lists, fileRows);
+  PlainCatalogue plain = plainFiles(scan, lists);
+  plainFolders(scan, lists, plain);
+  checkAgainstPlain(lists, fileRows, folderRows, plain);
+
+  // The catalogue's rows are views into text the lists share: they must outlive the scan lists
+  // (the finish step empties lstFoundFiles), survive copies and moves, and leave a copy whole when
+  // the original is rebuilt.
+  lists.lstFoundFiles.clear();
+  lists.List11.remove(0);
+  CatalogueLists copied = lists;
+  CatalogueLists moved = std::move(lists);
+  lists = CatalogueLists();
+  checkAgainstPlain(copied, fileRows, folderRows, plain);
+  checkAgainstPlain(moved, fileRows, folderRows, plain);
+  moved = scan;
+  StringList rebuiltRows;
+  buildFileCatalogue(moved, rebuiltRows);  // building again replaces, never appends
+  checkFiles(moved, rebuiltRows);
+  checkAgainstPlain(copied, fileRows, folderRows, plain);
+  copied = CatalogueLists();
+  FUZZ_CHECK(fileRows.rows() == rebuiltRows.rows());
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "catalogue/catalogue_lists.h"
 
 #include <initializer_list>
+#include <optional>
 
 namespace ravnel {
 namespace {
@@ -19,6 +20,15 @@ void emptyForAddFiles(CatalogueLists& l) {
 void emptyForAddFolders(CatalogueLists& l) {
   clearAll({&l.lstFoundFiles, &l.List1, &l.List11, &l.List13, &l.List50, &l.List60, &l.List80, &l.List130,
             &l.List131});
+}
+
+std::optional<int> fileRowOf(const CatalogueLists& l, int row) {
+  if (row < 0 || row >= l.List6.count()) return std::nullopt;
+  const std::optional<TaggedEntry> entry = readTagged(l.List6.at(row), kFileTag);
+  if (!entry) return std::nullopt;
+  const std::optional<int> arrival = arrivalValue(entry->arrival);
+  if (!arrival) return std::nullopt;
+  return *arrival - 1;
 }
 
 }  // namespace ravnel

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ravnel {
 
-void find(CatalogueLists& l, StringList& searchBoxRows) {
+void buildFileCatalogue(CatalogueLists& l, StringList& searchBoxRows) {
   // The builder owns its output: stale rows would shift every arrival number.
   for (RowList* list : std::initializer_list<RowList*>{&l.List1, &l.List2, &l.List5, &l.List8, &l.List3, &l.List6,
                                                        &l.List13, &l.List7, &searchBoxRows}) {
@@ -20,31 +21,35 @@ void find(CatalogueLists& l, StringList& searchBoxRows) {
 
   // Only rows present in all three scan lists describe a whole file.
   const int files = std::min({l.lstFoundFiles.count(), l.List11.count(), l.List12.count()});
-  std::vector<std::string> tagged;
+  // The catalogue's own text is one tagged row per file, "name----n": List2 views its name part,
+  // List5 its number, List6 the whole; List3, List7, List13 and the search box view List6's names.
+  auto text = std::make_shared<RowText>();
+  for (RowList* list : std::initializer_list<RowList*>{&l.List2, &l.List5, &l.List6}) list->shareText(text);
+  // Paths and folders are the scan's own text: List1 is lstFoundFiles as it stands, List8 views
+  // List11's rows without their trailing separator.
+  l.List1.assignShared(l.lstFoundFiles, files);
+  l.List8.shareText(l.List11);
+
+  std::vector<std::string_view> tagged;
   tagged.reserve(static_cast<std::size_t>(files));
+  std::string name;
   for (int k = 0; k < files; ++k) {
-    const int arrival = k + 1;
-    std::string name = lowerCase(l.List12.at(k));
-    l.List8.append(withoutTrailingSeparator(l.List11.at(k)));
-    l.List5.append(std::to_string(arrival));
-    l.List1.append(l.lstFoundFiles.at(k));
-    tagged.push_back(composeTagged(name, kFileTag, arrival));
-    l.List2.append(std::move(name));
+    lowerCaseInto(l.List12.at(k), name);
+    const TaggedView row = storeTagged(*text, name, kFileTag, k + 1);
+    l.List8.appendShared(withoutTrailingSeparatorView(l.List11.at(k)));
+    l.List2.appendShared(row.name);
+    l.List5.appendShared(row.arrival);
+    tagged.push_back(row.whole);
   }
 
-  l.List6.assign(std::move(tagged));
+  l.List6.assignShared(std::move(tagged));
   // List6 orders by name first, and rows of equal name are equal in List3, so List3 is List6's
-  // names in List6's order: already sorted, it is taken without a second sort.
-  std::vector<std::string> names;
-  names.reserve(static_cast<std::size_t>(l.List6.count()));
-  for (const std::string& row : l.List6.rows()) names.emplace_back(readTagged(row, kFileTag)->name);
-  l.List3.assign(std::move(names));
+  // names in List6's order, without a second sort.
+  l.List3.assignNamesOf(l.List6);
   // List7 has List3's order rule, so it takes List3's rows as they are.
   l.List7 = l.List3;
-  for (const std::string& name : l.List3.rows()) {
-    l.List13.append(name);
-    searchBoxRows.append(name);
-  }
+  l.List13.assignShared(l.List3);
+  searchBoxRows.assignShared(l.List3);
 }
 
 }  // namespace ravnel

@@ -6,41 +6,51 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ravnel {
 
-void findFolders(CatalogueLists& l, StringList& searchBoxRows) {
+void buildFolderCatalogue(CatalogueLists& l, StringList& searchBoxRows) {
   for (RowList* list : std::initializer_list<RowList*>{&l.List80, &l.List50, &l.List131, &l.List130, &l.List60,
                                                        &searchBoxRows}) {
     list->clear();
   }
 
   const int files = std::min(l.lstFoundFiles.count(), l.List11.count());
-  std::vector<std::string> folderNames;
-  std::vector<std::string> taggedNames;
-  std::vector<std::string> taggedPaths;
+  // The catalogue's own text: one "name??????????n" row per folder (List130; List131 and the
+  // search box view its names) and one "path----n" row per file (List60; List50 views its number).
+  // List80 views List11's rows without their trailing separator.
+  auto text = std::make_shared<RowText>();
+  for (RowList* list : std::initializer_list<RowList*>{&l.List50, &l.List130, &l.List60})
+    list->shareText(text);
+  l.List80.shareText(l.List11);
+
+  std::vector<std::string_view> taggedNames;
+  std::vector<std::string_view> taggedPaths;
   taggedPaths.reserve(static_cast<std::size_t>(files));
+  std::string name;
   for (int k = 0; k < files; ++k) {
     const int arrival = k + 1;
-    std::string folder = withoutTrailingSeparator(l.List11.at(k));
+    const std::string_view folder = withoutTrailingSeparatorView(l.List11.at(k));
     // The walk lists one folder's files together, so each folder is one run of equal rows.
     // Equal means byte for byte: on a case-sensitive disk Rock and rock are two folders.
     if (k == 0 || folder != l.List80.at(k - 1)) {
-      std::string name = lowerCase(lastComponent(folder));
-      taggedNames.push_back(composeTagged(name, kFolderTag, arrival));
-      folderNames.push_back(std::move(name));
+      lowerCaseInto(lastComponentView(folder), name);
+      taggedNames.push_back(storeTagged(*text, name, kFolderTag, arrival).whole);
     }
-    taggedPaths.push_back(composeTagged(folder, kFileTag, arrival));
-    l.List80.append(std::move(folder));
-    l.List50.append(std::to_string(arrival));
+    const TaggedView path = storeTagged(*text, folder, kFileTag, arrival);
+    taggedPaths.push_back(path.whole);
+    l.List80.appendShared(folder);
+    l.List50.appendShared(path.arrival);
   }
 
-  l.List130.assign(std::move(taggedNames));
-  l.List131.assign(std::move(folderNames));
-  for (const std::string& name : l.List131.rows()) searchBoxRows.append(name);
-  l.List60.assign(std::move(taggedPaths));
+  l.List130.assignShared(std::move(taggedNames));
+  // As in the file catalogue: List131 is List130's names in List130's order.
+  l.List131.assignNamesOf(l.List130);
+  searchBoxRows.assignShared(l.List131);
+  l.List60.assignShared(std::move(taggedPaths));
 }
 
 }  // namespace ravnel

@@ -8,6 +8,7 @@ namespace ravnel {
 // Reads the scan lists (lstFoundFiles, List11) and replaces List80, List50, List131, List130,
 // List60 and searchBoxRows with the catalogue of the folders that hold MP3 files. Folder paths
 // keep the lister's case; a folder's name is its last path component, lower-cased.
-void findFolders(CatalogueLists& lists, StringList& searchBoxRows);
+// The window's `findFolders`.
+void buildFolderCatalogue(CatalogueLists& lists, StringList& searchBoxRows);
 
 }  // namespace ravnel

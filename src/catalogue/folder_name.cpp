@@ -4,18 +4,22 @@
 
 namespace ravnel {
 
-std::string withoutTrailingSeparator(std::string_view path) {
+std::string_view withoutTrailingSeparatorView(std::string_view path) {
   std::size_t end = path.size();
   while (end > 1 && path[end - 1] == kPathSeparator) --end;
-  return std::string(path.substr(0, end));
+  return path.substr(0, end);
 }
 
-std::string lastComponent(std::string_view path) {
-  std::string folder = withoutTrailingSeparator(path);
+std::string_view lastComponentView(std::string_view path) {
+  const std::string_view folder = withoutTrailingSeparatorView(path);
   if (folder.size() == 1 && folder[0] == kPathSeparator) return folder;
   const std::size_t at = folder.rfind(kPathSeparator);
-  return at == std::string::npos ? folder : folder.substr(at + 1);
+  return at == std::string_view::npos ? folder : folder.substr(at + 1);
 }
+
+std::string withoutTrailingSeparator(std::string_view path) { return std::string(withoutTrailingSeparatorView(path)); }
+
+std::string lastComponent(std::string_view path) { return std::string(lastComponentView(path)); }
 
 std::string folderLabel(std::string_view folder) { return upperCase(lastComponent(folder)); }
 

@@ -24,6 +24,10 @@ std::string lastComponent(std::string_view path);
 // "/home/ann/Music/Rock", "/" for "/").
 std::string folderLabel(std::string_view folder);
 
+// The same two as views into path, for loops over many rows; valid while path's text is.
+std::string_view withoutTrailingSeparatorView(std::string_view path);
+std::string_view lastComponentView(std::string_view path);
+
 // The folder prefix of a path, as List11 holds it: path and a separator, unless path already ends
 // with one ("" gives the separator alone).
 std::string folderPrefix(std::string_view path, char separator = kPathSeparator);

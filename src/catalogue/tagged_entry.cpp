@@ -3,6 +3,7 @@
 #include "catalogue/string_list.h"
 
 #include <charconv>
+#include <iterator>
 
 namespace ravnel {
 
@@ -11,6 +12,14 @@ std::string composeTagged(std::string_view name, std::string_view separator, int
   row.reserve(name.size() + separator.size() + 6);
   row.append(name).append(separator).append(std::to_string(arrival));
   return row;
+}
+
+TaggedView storeTagged(RowText& text, std::string_view name, std::string_view separator, int arrival) {
+  char digits[16];
+  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), arrival);
+  const std::string_view number(digits, error == std::errc{} ? static_cast<std::size_t>(end - digits) : 0);
+  const std::string_view whole = text.store({name, separator, number});
+  return {whole, whole.substr(0, name.size()), whole.substr(whole.size() - number.size())};
 }
 
 std::optional<TaggedEntry> readTagged(std::string_view row, std::string_view separator) {

@@ -1,6 +1,8 @@
 #pragma once
 // A tagged entry: a name or folder path, a separator, and an arrival number as decimal text.
 // Names may themselves hold the separator, so it is always taken at its last occurrence.
+#include "catalogue/string_list.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +13,14 @@ inline constexpr std::string_view kFileTag = "----";
 inline constexpr std::string_view kFolderTag = "??????????";
 
 std::string composeTagged(std::string_view name, std::string_view separator, int arrival);
+
+// A tagged row stored once in a list's text, with views of its parts.
+struct TaggedView {
+  std::string_view whole;
+  std::string_view name;
+  std::string_view arrival;
+};
+TaggedView storeTagged(RowText& text, std::string_view name, std::string_view separator, int arrival);
 
 struct TaggedEntry {
   std::string_view name;

@@ -53,13 +53,14 @@ void appendMapped(std::string& out, std::string_view valid, CaseFunction functio
   out.append(valid);  // ICU refused: keep the text as it was rather than lose it
 }
 
-// Maps the valid UTF-8 runs of text through ICU and copies every ill-formed byte as it is.
-std::string mapCase(std::string_view text, CaseFunction function, char (*ascii)(char)) {
-  std::string out;
+// Maps the valid UTF-8 runs of text through ICU and copies every ill-formed byte as it is. Replaces
+// out's contents, reusing its buffer.
+void mapCase(std::string_view text, CaseFunction function, char (*ascii)(char), std::string& out) {
+  out.clear();
   if (isAscii(text)) {
     out.resize(text.size());
     std::transform(text.begin(), text.end(), out.begin(), ascii);
-    return out;
+    return;
   }
   out.reserve(text.size() + 8);
   const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
@@ -77,6 +78,11 @@ std::string mapCase(std::string_view text, CaseFunction function, char (*ascii)(
     }
   }
   appendMapped(out, text.substr(static_cast<std::size_t>(runStart)), function);
+}
+
+std::string mapCase(std::string_view text, CaseFunction function, char (*ascii)(char)) {
+  std::string out;
+  mapCase(text, function, ascii, out);
   return out;
 }
 
@@ -85,6 +91,8 @@ std::string mapCase(std::string_view text, CaseFunction function, char (*ascii)(
 std::string lowerCase(std::string_view text) { return mapCase(text, ucasemap_utf8ToLower, asciiLower); }
 std::string upperCase(std::string_view text) { return mapCase(text, ucasemap_utf8ToUpper, asciiUpper); }
 std::string foldCase(std::string_view text) { return mapCase(text, ucasemap_utf8FoldCase, asciiLower); }
+void lowerCaseInto(std::string_view text, std::string& out) { mapCase(text, ucasemap_utf8ToLower, asciiLower, out); }
+void foldCaseInto(std::string_view text, std::string& out) { mapCase(text, ucasemap_utf8FoldCase, asciiLower, out); }
 
 int compareIgnoringCase(std::string_view a, std::string_view b) {
   if (isAscii(a) && isAscii(b)) {

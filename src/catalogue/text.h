@@ -10,6 +10,9 @@ std::string lowerCase(std::string_view text);
 std::string upperCase(std::string_view text);
 // Full Unicode case folding; the basis of every case-insensitive comparison.
 std::string foldCase(std::string_view text);
+// The same into out (replacing its contents, reusing its buffer), for loops over many rows.
+void lowerCaseInto(std::string_view text, std::string& out);
+void foldCaseInto(std::string_view text, std::string& out);
 
 // Negative, zero or positive as a sorts before, with or after b, ignoring case
 // (the byte order of the folded texts).

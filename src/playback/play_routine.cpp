@@ -11,9 +11,9 @@ std::optional<StartedRow> playCurrentRow(PlaylistColumns& playlist, MediaPlayer&
   // Rewind, then load: the order the window has always used. After endOfStream the player lets
   // the rewind lapse because a file follows at once (see MediaPlayer::setCurrentPosition).
   player.setCurrentPosition(0.0);
-  player.setFileName(playlist.Path1.at(row));
+  player.setFileName(std::string(playlist.Path1.at(row)));
   playingIndex = row;
-  return StartedRow{row, playlist.Path1.at(row), folderLabel(playlist.Dirpath.at(row))};
+  return StartedRow{row, std::string(playlist.Path1.at(row)), folderLabel(playlist.Dirpath.at(row))};
 }
 
 std::optional<int> rowAfterEnd(int32_t playingIndex, int rowCount) {

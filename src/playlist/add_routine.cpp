@@ -23,16 +23,13 @@ AddOutcome addToPlaylist(std::string_view searchMode, const CatalogueLists& list
 AddOutcome addFile(const CatalogueLists& l, SearchBoxState& searchBox, PlaylistColumns& playlist) {
   const std::string wanted = lowerCase(searchBox.text);
   for (int j = 0; j < l.List3.count(); ++j) {
-    const std::string& name = l.List3.at(j);
+    const std::string_view name = l.List3.at(j);
     if (lowerCase(name) != wanted) continue;
     searchBox.select(j);
     // One file per run: the first matching row, even if its catalogue rows turn out unusable.
-    if (j >= l.List6.count()) return {};
-    const std::optional<TaggedEntry> entry = readTagged(l.List6.at(j), kFileTag);
-    const std::optional<int> arrival = entry ? arrivalValue(entry->arrival) : std::nullopt;
-    if (!arrival || *arrival > l.List1.count() || *arrival > l.List8.count()) return {};
-    const int row = *arrival - 1;
-    return added(playlist.append(name, l.List1.at(row), l.List8.at(row)) ? 1 : 0);
+    const std::optional<int> row = fileRowOf(l, j);
+    if (!row || *row >= l.List1.count() || *row >= l.List8.count()) return {};
+    return added(playlist.append(std::string(name), std::string(l.List1.at(*row)), std::string(l.List8.at(*row))) ? 1 : 0);
   }
   if (l.List3.empty()) return {};
   return {AddStatus::NotInList, 0};
@@ -53,7 +50,7 @@ AddOutcome addFolder(const CatalogueLists& l, SearchBoxState& searchBox, FolderL
   if (!folderEntry) return {};
 
   int rows = 0;
-  for (const std::string& row : l.List60.rows()) {
+  for (const std::string_view row : l.List60.rows()) {
     const std::optional<TaggedEntry> fileEntry = readTagged(row, kFileTag);
     if (!fileEntry || fileEntry->arrival != folderEntry->arrival) continue;
     const std::string folder(fileEntry->name);

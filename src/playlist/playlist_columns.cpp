@@ -1,14 +1,12 @@
 #include "playlist/playlist_columns.h"
 
-#include <utility>
-
 namespace ravnel {
 
-bool PlaylistColumns::append(std::string name, std::string path, std::string folder) {
+bool PlaylistColumns::append(const std::string& name, const std::string& path, const std::string& folder) {
   if (full()) return false;
-  List9.append(std::move(name));
-  Path1.append(std::move(path));
-  Dirpath.append(std::move(folder));
+  List9.append(name);
+  Path1.append(path);
+  Dirpath.append(folder);
   return true;
 }
 

@@ -16,7 +16,7 @@ struct PlaylistColumns {
   bool full() const { return List9.full() || Path1.full() || Dirpath.full(); }
 
   // False, with nothing added, when any column is full.
-  bool append(std::string name, std::string path, std::string folder);
+  bool append(const std::string& name, const std::string& path, const std::string& folder);
   // Removes row r from Dirpath, Path1 and List9, in that order; List9 has no current row after.
   // False, with nothing removed, when r is not a row.
   bool remove(int row);

@@ -32,7 +32,7 @@ Built buildFrom(const std::string& root, const std::vector<std::pair<std::string
     b.lists.List12.append(name);
     b.lists.lstFoundFiles.append(prefix + name);
   }
-  find(b.lists, b.searchBox);
+  buildFileCatalogue(b.lists, b.searchBox);
   return b;
 }
 
@@ -42,7 +42,7 @@ TEST(FindTest, EmptyScanLeavesEveryListEmpty) {
   b.lists.List1.append("/old/x.mp3");
   b.lists.List3.insert("x.mp3");
   b.searchBox.append("x.mp3");
-  find(b.lists, b.searchBox);
+  buildFileCatalogue(b.lists, b.searchBox);
   const std::vector<const RowList*> lists = {&b.lists.List1, &b.lists.List2,  &b.lists.List5,
                                              &b.lists.List8, &b.lists.List3,  &b.lists.List6,
                                              &b.lists.List13, &b.lists.List7, &b.searchBox};
@@ -150,7 +150,7 @@ TEST(FindTest, GeneratedScansKeepTheCatalogueRowsAligned) {
     const testing::GeneratedScan scan = generator.scan(25, 5);
     b.lists.fileScanRoot = scan.root;
     testing::fillScanLists(scan, b.lists);
-    find(b.lists, b.searchBox);
+    buildFileCatalogue(b.lists, b.searchBox);
     expectCatalogueOf(b.lists, b.searchBox);
     const Reference reference = insertOneByOne(b.lists);
     EXPECT_EQ(b.lists.List3.rows(), reference.List3);
@@ -171,7 +171,7 @@ TEST(FindTest, FullScanListsFitEveryCatalogueList) {
     b.lists.lstFoundFiles.append(folderPrefix(folder, '/') + name);
   }
   ASSERT_EQ(b.lists.lstFoundFiles.count(), RowList::kMaxRows);
-  find(b.lists, b.searchBox);
+  buildFileCatalogue(b.lists, b.searchBox);
   expectCatalogueOf(b.lists, b.searchBox);
   EXPECT_EQ(b.lists.List5.at(RowList::kMaxRows - 1), "32767");
   EXPECT_TRUE(b.searchBox.full());
@@ -183,7 +183,7 @@ TEST(FindTest, ScanListsOfUnequalLengthGiveOnlyWholeFiles) {
   b.lists.List12.append("one.mp3");
   b.lists.lstFoundFiles.append("/a/one.mp3");
   b.lists.List11.append("/a/");  // a row the other lists lack
-  find(b.lists, b.searchBox);
+  buildFileCatalogue(b.lists, b.searchBox);
   EXPECT_THAT(b.lists.List1.rows(), ElementsAre("/a/one.mp3"));
   EXPECT_THAT(b.lists.List8.rows(), ElementsAre("/a"));
   EXPECT_THAT(b.searchBox.rows(), ElementsAre("one.mp3"));

@@ -31,7 +31,7 @@ Built buildFrom(const std::string& root, const std::vector<std::pair<std::string
       b.lists.lstFoundFiles.append(folderPrefix(path, '/') + "t" + std::to_string(i) + ".mp3");
     }
   }
-  findFolders(b.lists, b.searchBox);
+  buildFolderCatalogue(b.lists, b.searchBox);
   return b;
 }
 
@@ -41,14 +41,14 @@ std::string folderOfRow(const CatalogueLists& l, int i) {
   if (!entry) return "<untagged>";
   const auto arrival = arrivalValue(entry->arrival);
   if (!arrival || *arrival > l.List80.count()) return "<bad arrival>";
-  return l.List80.at(*arrival - 1);
+  return std::string(l.List80.at(*arrival - 1));
 }
 
 TEST(FindFoldersTest, EmptyScanLeavesEveryListEmpty) {
   Built b;
   b.lists.List131.insert("stale");
   b.searchBox.append("stale");
-  findFolders(b.lists, b.searchBox);
+  buildFolderCatalogue(b.lists, b.searchBox);
   EXPECT_TRUE(b.searchBox.empty());
   EXPECT_TRUE(b.lists.List131.empty());
   EXPECT_TRUE(b.lists.List130.empty());
@@ -136,10 +136,10 @@ void expectFolderCatalogueOf(const CatalogueLists& l, const StringList& searchBo
     EXPECT_EQ(lowerCase(lastComponent(folderOfRow(l, i))), l.List131.at(i)) << "row " << i;
     // Exactly one path row carries the name row's arrival number.
     int carriers = 0;
-    for (const std::string& row : l.List60.rows()) carriers += readTagged(row, kFileTag)->arrival == entry->arrival;
+    for (const std::string_view row : l.List60.rows()) carriers += readTagged(row, kFileTag)->arrival == entry->arrival;
     EXPECT_EQ(carriers, 1) << l.List130.at(i);
   }
-  for (const std::string& row : l.List60.rows()) {
+  for (const std::string_view row : l.List60.rows()) {
     const auto entry = readTagged(row, kFileTag);
     ASSERT_TRUE(entry);
     const auto arrival = arrivalValue(entry->arrival);
@@ -156,13 +156,13 @@ TEST(FindFoldersTest, GeneratedScansKeepTheCatalogueRowsAligned) {
     const testing::GeneratedScan scan = generator.scan(25, 5);
     b.lists.folderScanRoot = scan.root;
     testing::fillScanLists(scan, b.lists, /*collectFileNames=*/false);
-    findFolders(b.lists, b.searchBox);
+    buildFolderCatalogue(b.lists, b.searchBox);
     expectFolderCatalogueOf(b.lists, b.searchBox);
 
     // The same lists, built one sorted insertion at a time.
     SortedStringList list131, list130{kFolderTag}, list60{kFileTag};
     for (int k = 0; k < b.lists.List80.count(); ++k) {
-      const std::string& folder = b.lists.List80.at(k);
+      const std::string_view folder = b.lists.List80.at(k);
       if (k == 0 || folder != b.lists.List80.at(k - 1)) {
         const std::string name = lowerCase(lastComponent(folder));
         list130.insert(composeTagged(name, kFolderTag, k + 1));
@@ -185,7 +185,7 @@ TEST(FindFoldersTest, FullScanListsFitEveryCatalogueList) {
     b.lists.List11.append(prefix);
     b.lists.lstFoundFiles.append(prefix + "t.mp3");
   }
-  findFolders(b.lists, b.searchBox);
+  buildFolderCatalogue(b.lists, b.searchBox);
   EXPECT_EQ(b.lists.List60.count(), RowList::kMaxRows);
   EXPECT_EQ(b.lists.List50.at(RowList::kMaxRows - 1), "32767");
   EXPECT_EQ(b.lists.List131.count(), (RowList::kMaxRows + 2) / 3);

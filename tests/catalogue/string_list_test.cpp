@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
 namespace ravnel {
 namespace {
@@ -41,6 +44,34 @@ TEST(StringList, CurrentRowAndRemoval) {
   EXPECT_EQ(list.currentRow(), RowList::kNoRow);
   list.remove(7);  // out of range: nothing happens
   EXPECT_EQ(list.count(), 2);
+}
+
+TEST(StringList, CopyKeepsItsRowsWhenTheOriginalChangesOrGoes) {
+  auto original = std::make_unique<StringList>();
+  for (const char* row : {"/media/ann/MUSIC/one long folder name/", "/media/ann/MUSIC/another long folder name/"})
+    original->append(row);
+  const StringList copy = *original;
+  original->append("a third row, written after the copy was made");
+  original->remove(0);
+  original.reset();
+  EXPECT_EQ(copy.rows(), (std::vector<std::string>{"/media/ann/MUSIC/one long folder name/",
+                                                   "/media/ann/MUSIC/another long folder name/"}));
+}
+
+TEST(StringList, RowsLeftAfterManyRemovalsReadAsTheyWere) {
+  // Removing rows leaves their text behind until the list makes room; what is left must not move.
+  StringList list;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 6000; ++i) {
+    const std::string row = "/home/ann/Music/row number " + std::to_string(i) + ".mp3";
+    list.append(row);
+    if (i % 3 == 0) expected.push_back(row);
+  }
+  for (int i = 5999; i >= 0; --i)
+    if (i % 3 != 0) list.remove(i);
+  EXPECT_EQ(list.rows(), expected);
+  list.append("after");
+  EXPECT_EQ(list.rows().back(), "after");
 }
 
 TEST(SortedStringList, PlainOrderIsCaseInsensitive) {

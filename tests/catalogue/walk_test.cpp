@@ -104,7 +104,7 @@ TEST(Walk, ListFullStopsAtTheLimitWithRowsStillParallel) {
   EXPECT_EQ(lists.lstFoundFiles.count(), RowList::kMaxRows);
   EXPECT_EQ(lists.List11.count(), RowList::kMaxRows);
   EXPECT_EQ(lists.List12.count(), RowList::kMaxRows);
-  EXPECT_EQ(lists.lstFoundFiles.at(RowList::kMaxRows - 1), "/d/one/" + lists.List12.at(RowList::kMaxRows - 1));
+  EXPECT_EQ(lists.lstFoundFiles.at(RowList::kMaxRows - 1), "/d/one/" + std::string(lists.List12.at(RowList::kMaxRows - 1)));
 }
 
 TEST(Walk, ExactlyAFullListIsNotListFull) {

@@ -148,7 +148,7 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
       for (int i = 0; i < 20 && form->playlist().count() > 1; ++i) {
         const int row = static_cast<int>(random() % static_cast<unsigned>(form->playlist().count()));
         if (i % 2 == 0) {
-          const std::string path = form->playlist().Path1.at(row);
+          const std::string path(form->playlist().Path1.at(row));
           select(row);
           QTest::keyClick(playlist(), Qt::Key_Delete);
           addRow(path);
@@ -165,7 +165,7 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
       expectPlaylistWhole();
       // The advance took a row that exists, or playback rests.
       if (form->PlayingIndex >= 0 && form->PlayingIndex < form->playlist().count()) {
-        EXPECT_TRUE(waitFor([&] { return settledOn(form->playlist().Path1.at(form->PlayingIndex)); })) << engine->fileName();
+        EXPECT_TRUE(waitFor([&] { return settledOn(std::string(form->playlist().Path1.at(form->PlayingIndex))); })) << engine->fileName();
       }
       QTest::mouseClick(control<PictureButton>("Image6"), Qt::LeftButton);
     }

@@ -35,7 +35,7 @@ class TempDrive : public ::testing::Test {
     const WalkResult result = walkDrive(root, reader, lists, WalkOptions{}, observer);
     if (outcome) *outcome = result;
     std::vector<std::string> relative;
-    for (const auto& path : lists.lstFoundFiles.rows()) relative.push_back(path.substr(root.size() + 1));
+    for (const auto& path : lists.lstFoundFiles.rows()) relative.emplace_back(path.substr(root.size() + 1));
     return relative;
   }
 

@@ -40,7 +40,7 @@ class WalkFaults : public ::testing::Test {
     EXPECT_EQ(lists.List11.count(), lists.lstFoundFiles.count());
     EXPECT_EQ(lists.List12.count(), lists.lstFoundFiles.count());
     Rows relative;
-    for (const auto& path : lists.lstFoundFiles.rows()) relative.push_back(path.substr(root.size() + 1));
+    for (const auto& path : lists.lstFoundFiles.rows()) relative.emplace_back(path.substr(root.size() + 1));
     return relative;
   }
 

@@ -80,7 +80,7 @@ std::optional<std::string> trackByFullLoop(const CatalogueLists& l, const std::s
     const auto entry = readTagged(l.List6.at(j), kFileTag);
     const auto arrival = entry ? arrivalValue(entry->arrival) : std::nullopt;
     if (!arrival || *arrival > l.List8.count()) continue;
-    const std::string& folder = l.List8.at(*arrival - 1);
+    const std::string_view folder = l.List8.at(*arrival - 1);
     if (folder.empty() || withoutTrailingSeparator(folder) == withoutTrailingSeparator(l.fileScanRoot)) continue;
     label = upperCase(lastComponent(folder));
   }
@@ -96,14 +96,14 @@ TEST(TrackingTest, BinarySearchAgreesWithTheFullLoopOnGeneratedCatalogues) {
     SearchBoxState box;
     lists.fileScanRoot = scan.root;
     testing::fillScanLists(scan, lists);
-    find(lists, box.rows);
+    buildFileCatalogue(lists, box.rows);
     // Some catalogues lose folder rows, so some equal rows fail and an earlier one must answer.
     if (generator.chance(0.3)) {
       for (int cut = generator.number(0, lists.List8.count()); cut > 0; --cut) lists.List8.remove(lists.List8.count() - 1);
     }
     std::vector<std::string> probes = lists.List3.rows();
     for (int i = 0; i < 20; ++i) probes.push_back(generator.fileName());
-    for (const std::string& name : lists.List3.rows()) probes.push_back(upperCase(name));
+    for (const std::string_view name : lists.List3.rows()) probes.push_back(upperCase(name));
     probes.push_back("");
     for (const std::string& typed : probes) {
       ASSERT_EQ(trackedFolderLabel(lists, typed), trackByFullLoop(lists, typed)) << typed;
@@ -120,7 +120,7 @@ TEST(TrackingTest, FullCatalogueFindsFirstAndLastRows) {
   }
   addFiles(lists, box, "/m", files);
   ASSERT_EQ(lists.List7.count(), RowList::kMaxRows);
-  for (const std::string& typed : {lists.List7.at(0), lists.List7.at(RowList::kMaxRows - 1), std::string("t4999.mp3")}) {
+  for (const std::string& typed : {std::string(lists.List7.at(0)), std::string(lists.List7.at(RowList::kMaxRows - 1)), std::string("t4999.mp3")}) {
     EXPECT_EQ(trackedFolderLabel(lists, typed), trackByFullLoop(lists, typed)) << typed;
   }
 }

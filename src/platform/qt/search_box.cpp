@@ -14,7 +14,7 @@ namespace ravnel {
 int firstRowStartingWith(const RowList& sortedRows, std::string_view text) {
   const auto& rows = sortedRows.rows();
   // Rows that start with text (ignoring case) are contiguous and begin where text itself would sort.
-  const auto first = std::lower_bound(rows.begin(), rows.end(), text, [](const std::string& row, std::string_view t) {
+  const auto first = std::lower_bound(rows.begin(), rows.end(), text, [](std::string_view row, std::string_view t) {
     return compareIgnoringCase(row, t) < 0;
   });
   if (first == rows.end() || !startsWithIgnoringCase(*first, text)) return RowList::kNoRow;

@@ -4,6 +4,7 @@
 #include "app/scan_job.h"
 #include "catalogue/file_catalogue.h"
 #include "catalogue/folder_catalogue.h"
+#include "catalogue/scan_command.h"
 #include "platform/qt/search_box.h"
 
 #include <QComboBox>
@@ -75,15 +76,8 @@ void Form1::startScan(std::string mode) {
   showSearchCaption(files ? QStringLiteral("Filename:") : QStringLiteral("Folder:"));
   setCursor(Qt::WaitCursor);
   Combo1->clear();
-  if (files)
-    emptyForAddFiles(lists_);
-  else
-    emptyForAddFolders(lists_);
-
   const std::string root = currentDriveRoot();
-  (files ? lists_.fileScanRoot : lists_.folderScanRoot) = root;
-  WalkOptions options;
-  options.collectFileNames = files;
+  const WalkOptions options = beginScanCommand(lists_, Combo1->state().rows, SearchMode, root);
   scan_ = std::make_unique<ScanJob>(c_.directoryReader(root), root, options);
   connect(scan_.get(), &ScanJob::finished, this, &Form1::finishScan);
   setScanning(true);
@@ -93,10 +87,6 @@ void Form1::startScan(std::string mode) {
 void Form1::finishScan() {
   const std::unique_ptr<ScanJob> job = std::move(scan_);
   const bool files = scanningFiles();
-  ScanLists found = job->takeLists();
-  lists_.lstFoundFiles = std::move(found.lstFoundFiles);
-  lists_.List11 = std::move(found.List11);
-  if (files) lists_.List12 = std::move(found.List12);
   QString& counter = files ? lblCount : lblCount1;
   counter = QString::number(leadingNumber(counter) + job->result().filesFound);
   setScanning(false);
@@ -113,10 +103,12 @@ void Form1::finishScan() {
       break;
   }
 
-  if (files)
-    find();
-  else
-    findFolders();
+  endScanCommand(lists_, SearchMode, job->takeLists(), [this, files] {
+    if (files)
+      find();
+    else
+      findFolders();
+  });
   unsetCursor();
   if (files)
     FinishFileScan();
@@ -131,7 +123,6 @@ void Form1::FinishFileScan() { finishCounter(lblCount); }
 void Form1::FinishFolderScan() { finishCounter(lblCount1); }
 
 void Form1::finishCounter(QString& counter) {
-  lists_.lstFoundFiles.clear();
   if (leadingNumber(counter) == 0) {
     showMessage("There is no Mp3 Files in this Drive.");
     Drive1->setFocus();
@@ -140,12 +131,12 @@ void Form1::finishCounter(QString& counter) {
 }
 
 void Form1::find() {
-  ravnel::find(lists_, Combo1->state().rows);
+  buildFileCatalogue(lists_, Combo1->state().rows);
   Combo1->reloadRows();
 }
 
 void Form1::findFolders() {
-  ravnel::findFolders(lists_, Combo1->state().rows);
+  buildFolderCatalogue(lists_, Combo1->state().rows);
   Combo1->reloadRows();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
-// Small catalogues for playlist tests, built by the real builders from files given in walk order.
+// Small catalogues for playlist tests: "Add Files" and "Add Folders" as the window runs them on
+// the lists, with files given in walk order standing in for the walk.
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/file_catalogue.h"
 #include "catalogue/folder_catalogue.h"
+#include "catalogue/scan_command.h"
 #include "catalogue/walk.h"
 #include "playlist/search_box_state.h"
 
@@ -14,33 +16,30 @@ namespace ravnel::testing {
 
 using FolderAndName = std::pair<std::string, std::string>;
 
-inline void appendScanned(CatalogueLists& lists, const std::vector<FolderAndName>& files, bool collectNames) {
+// The rows a walk finding files would append, in that order.
+inline ScanLists walked(const std::vector<FolderAndName>& files, const WalkOptions& options) {
+  ScanLists found;
   for (const auto& [folder, name] : files) {
-    const std::string prefix = folderPrefix(folder, '/');
-    lists.List11.append(prefix);
-    if (collectNames) lists.List12.append(name);
-    lists.lstFoundFiles.append(prefix + name);
+    const std::string prefix = folderPrefix(folder, options.separator);
+    found.List11.append(prefix);
+    if (options.collectFileNames) found.List12.append(name);
+    found.lstFoundFiles.append(prefix + name);
   }
+  return found;
 }
 
 // "Add Files" on a drive rooted at root holding files.
 inline void addFiles(CatalogueLists& lists, SearchBoxState& searchBox, const std::string& root,
                      const std::vector<FolderAndName>& files) {
-  emptyForAddFiles(lists);
-  lists.fileScanRoot = root;
-  appendScanned(lists, files, true);
-  find(lists, searchBox.rows);
-  lists.lstFoundFiles.clear();
+  const WalkOptions options = beginScanCommand(lists, searchBox.rows, "file", root);
+  endScanCommand(lists, "file", walked(files, options), [&] { buildFileCatalogue(lists, searchBox.rows); });
 }
 
 // "Add Folders" on a drive rooted at root holding files.
 inline void addFolders(CatalogueLists& lists, SearchBoxState& searchBox, const std::string& root,
                        const std::vector<FolderAndName>& files) {
-  emptyForAddFolders(lists);
-  lists.folderScanRoot = root;
-  appendScanned(lists, files, false);
-  findFolders(lists, searchBox.rows);
-  lists.lstFoundFiles.clear();
+  const WalkOptions options = beginScanCommand(lists, searchBox.rows, "dir", root);
+  endScanCommand(lists, "dir", walked(files, options), [&] { buildFolderCatalogue(lists, searchBox.rows); });
 }
 
 }  // namespace ravnel::testing

@@ -1,0 +1,116 @@
+#include "catalogue/catalogue_lists.h"
+#include "catalogue/file_catalogue.h"
+#include "catalogue/folder_catalogue.h"
+#include "catalogue/scan_command.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ravnel {
+namespace {
+
+using Rows = std::vector<std::string>;
+
+std::map<std::string, RowList*> everyList(CatalogueLists& l, StringList& box) {
+  return {{"lstFoundFiles", &l.lstFoundFiles}, {"List1", &l.List1},     {"List2", &l.List2},   {"List3", &l.List3},
+          {"List5", &l.List5},                 {"List6", &l.List6},     {"List7", &l.List7},   {"List8", &l.List8},
+          {"List11", &l.List11},               {"List12", &l.List12},   {"List13", &l.List13}, {"List50", &l.List50},
+          {"List60", &l.List60},               {"List80", &l.List80},   {"List130", &l.List130},
+          {"List131", &l.List131},             {"search box", &box}};
+}
+
+// Every list holding one stale row.
+void fillStale(CatalogueLists& l, StringList& box) {
+  for (StringList* plain : {&l.lstFoundFiles, &l.List1, &l.List2, &l.List5, &l.List8, &l.List11, &l.List12, &l.List13,
+                            &l.List50, &l.List80, &box})
+    plain->append("stale");
+  for (SortedStringList* sorted : {&l.List3, &l.List6, &l.List7, &l.List60, &l.List130, &l.List131})
+    sorted->insert("stale----1");
+}
+
+struct EmptyingCase {
+  std::string mode;
+  std::set<std::string> emptied;
+};
+
+void PrintTo(const EmptyingCase& c, std::ostream* os) { *os << c.mode; }
+
+class ScanCommandEmptying : public ::testing::TestWithParam<EmptyingCase> {};
+
+TEST_P(ScanCommandEmptying, EmptiesItsOwnListsAndKeepsTheOthers) {
+  CatalogueLists lists;
+  StringList box;
+  fillStale(lists, box);
+  beginScanCommand(lists, box, GetParam().mode, "/d");
+  for (auto& [name, list] : everyList(lists, box))
+    EXPECT_EQ(list->empty(), GetParam().emptied.count(name) == 1) << name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ScanCommandEmptying,
+    ::testing::Values(EmptyingCase{"file",
+                                   {"search box", "lstFoundFiles", "List1", "List2", "List3", "List5", "List6", "List7",
+                                    "List8", "List11", "List12", "List13", "List131"}},
+                      EmptyingCase{"dir",
+                                   {"search box", "lstFoundFiles", "List1", "List11", "List13", "List50", "List60",
+                                    "List80", "List130", "List131"}}),
+    [](const ::testing::TestParamInfo<EmptyingCase>& info) {
+      return info.param.mode == "file" ? std::string("AddFiles") : std::string("AddFolders");
+    });
+
+ScanLists walked(const Rows& folders, const Rows& names) {
+  ScanLists found;
+  for (std::size_t k = 0; k < folders.size(); ++k) {
+    found.List11.append(folders[k] + "/");
+    found.List12.append(names[k]);
+    found.lstFoundFiles.append(folders[k] + "/" + names[k]);
+  }
+  return found;
+}
+
+TEST(ScanCommandTest, AddFilesKeepsItsCatalogueWhenTheFoundFilesAreEmptied) {
+  CatalogueLists lists;
+  StringList box;
+  const WalkOptions options = beginScanCommand(lists, box, "file", "/d");
+  EXPECT_TRUE(options.collectFileNames);
+  EXPECT_EQ(lists.fileScanRoot, "/d");
+  {
+    // The walk's lists are gone once the command has ended; the catalogue's rows must not be.
+    ScanLists found = walked({"/d/Rock", "/d/Pop"}, {"B Side.mp3", "a.mp3"});
+    endScanCommand(lists, "file", std::move(found), [&] { buildFileCatalogue(lists, box); });
+  }
+  EXPECT_TRUE(lists.lstFoundFiles.empty());
+  EXPECT_EQ(lists.List1.rows(), (Rows{"/d/Rock/B Side.mp3", "/d/Pop/a.mp3"}));
+  EXPECT_EQ(lists.List8.rows(), (Rows{"/d/Rock", "/d/Pop"}));
+  EXPECT_EQ(lists.List12.rows(), (Rows{"B Side.mp3", "a.mp3"}));
+  EXPECT_EQ(lists.List6.rows(), (Rows{"a.mp3----2", "b side.mp3----1"}));
+  EXPECT_EQ(box.rows(), (Rows{"a.mp3", "b side.mp3"}));
+}
+
+TEST(ScanCommandTest, AddFoldersLeavesTheFileNamesOfTheLastAddFiles) {
+  CatalogueLists lists;
+  StringList box;
+  beginScanCommand(lists, box, "file", "/d");
+  endScanCommand(lists, "file", walked({"/d/Rock"}, {"song.mp3"}), [&] { buildFileCatalogue(lists, box); });
+
+  const WalkOptions options = beginScanCommand(lists, box, "dir", "/e");
+  EXPECT_FALSE(options.collectFileNames);
+  EXPECT_EQ(lists.folderScanRoot, "/e");
+  ScanLists found;
+  found.List11.append("/e/Jazz/");
+  found.lstFoundFiles.append("/e/Jazz/x.mp3");
+  endScanCommand(lists, "dir", std::move(found), [&] { buildFolderCatalogue(lists, box); });
+  EXPECT_EQ(lists.List12.rows(), (Rows{"song.mp3"}));
+  EXPECT_EQ(lists.List3.rows(), (Rows{"song.mp3"})) << "tracking still sees the last file catalogue";
+  EXPECT_EQ(lists.List80.rows(), (Rows{"/e/Jazz"}));
+  EXPECT_EQ(box.rows(), (Rows{"jazz"}));
+  EXPECT_TRUE(lists.lstFoundFiles.empty());
+}
+
+}  // namespace
+}  // namespace ravnel

@@ -17,7 +17,9 @@ class MediaPlayer {
     // 150 ms) is still to play. A file given now starts right behind that tail, with no gap; if
     // none is given, the tail plays out and the play state becomes Stopped.
     std::function<void()> endOfStream;
-    std::function<void()> openStateChange;   // the open state changed (in particular: a new file is open)
+    // The open state changed: a new FileName has been tried, whether it opened or turned out
+    // unplayable (statusText() then says why), or a file that could not be opened opened on Play.
+    std::function<void()> openStateChange;
     std::function<void()> playStateChange;   // playing started, paused or stopped
   };
 

@@ -383,13 +383,14 @@ TEST_P(Unplayable, ReportsWhyAndRestsWithoutEndOfStream) {
   EXPECT_EQ(engine.playState(), PlayState::Stopped);
   EXPECT_EQ(engine.fileName(), path);
   EXPECT_EQ(ends_, 0);
-  EXPECT_EQ(opens_, 0);
+  EXPECT_EQ(opens_, 1);  // a new file name is a new open state, playable or not
   ASSERT_FALSE(statuses_.empty());
   EXPECT_EQ(statuses_.back(), GetParam().status);
   // Play tries again, and fails the same way without delivering an end.
   engine.play();
   ASSERT_TRUE(waitUntil([&] { return engine.statusText() == GetParam().status; }));
   EXPECT_EQ(ends_, 0);
+  EXPECT_EQ(opens_, 1);  // the same file tried again is no new open state
 }
 
 std::string copyOfFixture(const fs::path& dir, const char* name) {

@@ -81,6 +81,7 @@ void AudioEngine::setFileName(const std::string& path) {
   const PlayState before = playState_;
   pendingRewind_ = false;
   ended_ = false;
+  openStateReported_ = false;
   fileName_ = path;
   duration_ = 0.0;
   errorText_.clear();
@@ -177,17 +178,26 @@ void AudioEngine::fireStatus() {
 void AudioEngine::onOpened(std::uint64_t openSerial, double duration) {
   if (openSerial != openSerial_) return;
   duration_ = duration;
+  openStateReported_ = true;
   if (listener_.openStateChange) listener_.openStateChange();
   firePlayState();
 }
 
-// The file cannot be opened, or there is no device to play it on: `current` when nothing the
-// report has gone stale by was asked since.
-void AudioEngine::onCannotStart(bool current, std::string text) {
-  if (!current) return;
+// A new file name is a new open state even when the file cannot be played; a Play that tries the
+// same file again is not.
+void AudioEngine::onOpenFailed(std::uint64_t openSerial, std::string text) {
+  if (openSerial != openSerial_) return;
+  const bool report = !openStateReported_;
+  openStateReported_ = true;
+  onCannotStart(std::move(text), report);
+}
+
+// The file cannot be opened, or there is no device to play it on.
+void AudioEngine::onCannotStart(std::string text, bool openStateChanged) {
   errorText_ = std::move(text);
   playState_ = PlayState::Stopped;
   playout_.setOutputOn(false);
+  if (openStateChanged && listener_.openStateChange) listener_.openStateChange();
   firePlayState();
 }
 
@@ -219,13 +229,13 @@ void AudioEngine::opened(std::uint64_t openSerial, double duration) {
 
 void AudioEngine::openFailed(std::uint64_t openSerial, std::string text) {
   post([this, openSerial, text = std::move(text)]() mutable {
-    onCannotStart(openSerial == openSerial_, std::move(text));
+    onOpenFailed(openSerial, std::move(text));
   });
 }
 
 void AudioEngine::deviceFailed(std::uint64_t commandSerial, std::string text) {
   post([this, commandSerial, text = std::move(text)]() mutable {
-    onCannotStart(commandSerial == commandSerial_, std::move(text));
+    if (commandSerial == commandSerial_) onCannotStart(std::move(text), false);
   });
 }
 

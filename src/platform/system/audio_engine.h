@@ -27,8 +27,8 @@
 // setFileName (the window rewinds before it loads the next file) waits for one turn of the window's
 // event loop and is dropped if a new file came in the meantime.
 //
-// Files that cannot be played (missing, empty, not MP3, no audio at all) report their reason in
-// statusText() and stop; they never deliver EndOfStream, so a playlist of broken rows rests on the
+// Files that cannot be played (missing, empty, not MP3, no audio at all) deliver OpenStateChange
+// like any new file, report their reason in statusText() and stop; they never deliver EndOfStream, so a playlist of broken rows rests on the
 // first one instead of racing through them. A file that plays and then breaks (truncated, damaged
 // further on, cut short while playing) ends where its audio ends and delivers EndOfStream.
 #include <cstdint>
@@ -84,7 +84,8 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void firePlayState();
   void fireStatus();
   void onOpened(std::uint64_t openSerial, double duration);
-  void onCannotStart(bool current, std::string text);
+  void onOpenFailed(std::uint64_t openSerial, std::string text);
+  void onCannotStart(std::string text, bool openStateChanged);
   void onDecodeFailed(std::uint64_t positionSerial, std::string text);
   void onEndOfStream(std::uint64_t positionSerial);
   void onDrained(std::uint64_t positionSerial);
@@ -111,6 +112,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   double duration_ = 0.0;
   bool ended_ = false;          // EndOfStream delivered for the loaded file, nothing started since
   bool pendingRewind_ = false;  // a rewind waiting one event-loop turn (see the gapless rule)
+  bool openStateReported_ = false;  // OpenStateChange delivered for the file given last
   double hintSeconds_ = 0.0;    // position to report until the decoder has caught up
   std::uint64_t commandSerial_ = 0;
   std::uint64_t openSerial_ = 0;

@@ -1,6 +1,8 @@
 // The player's own display in the window: status line, seek bar and volume.
 #include "form_fixture.h"
+#include "platform/qt/status_line.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
@@ -78,6 +80,85 @@ TEST_F(MediaDisplayTest, SeekBarAndVolumeDriveThePlayer) {
 
   volume()->setValue(25);
   EXPECT_DOUBLE_EQ(player.volume(), 0.25);
+}
+
+TEST_F(MediaDisplayTest, ALongErrorKeepsItsStartAndReasonReadableAtTheDisplaysWidth) {
+  open();
+  const std::string name = "A rather long name of a recording from the northern coast, take three.mp3";
+  player.setFileName(drive + "/Music/Northern Coast/" + name);
+  player.state = MediaPlayer::PlayState::Stopped;
+  player.status = "Cannot play " + name + ": not an MP3 file";
+  player.fireStatus();
+
+  auto* line = control<QLabel>("status");
+  const QString shown = line->text();
+  EXPECT_TRUE(shown.startsWith("Cannot play ")) << shown.toStdString();
+  EXPECT_TRUE(shown.endsWith("mp3: not an MP3 file")) << shown.toStdString();  // the name's end is kept too
+  EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+  EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
+  EXPECT_TRUE(control("M1")->rect().contains(line->geometry()));
+  EXPECT_FALSE(seekBar()->isVisible());  // the message has the bar's room while it shows
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name).toStdString(), player.status);
+  EXPECT_EQ(status().toStdString(), player.status);
+
+  player.status.clear();  // the next file plays
+  player.state = MediaPlayer::PlayState::Playing;
+  player.fireStatus();
+  EXPECT_EQ(line->text(), "Playing");
+  EXPECT_TRUE(seekBar()->isVisible());
+  EXPECT_EQ(line->width(), 72);
+}
+
+TEST(StatusText, ShortensTheNameFirstThenTheWhole) {
+  QFont font;
+  font.setPointSizeF(8);
+  const QFontMetrics metrics(font);
+  const QString ellipsis(QChar(0x2026));
+  struct Case {
+    const char* what;
+    QString text, name, start, end;
+  };
+  const QString longName = QStringLiteral("a very long file name that will never fit in a status line at all.mp3");
+  const Case cases[] = {
+      {"the player's message, its name known", "Cannot play " + longName + ": the file cannot be read", longName,
+       "Cannot play a", "mp3: the file cannot be read"},
+      {"a message naming a file", "Cannot open " + longName + ": not an MP3 file", QString(), "Cannot open a",
+       "mp3: not an MP3 file"},
+      {"an address with colons in it", "Cannot open sftp://host/music/" + longName + ": only files on this computer",
+       QString(), "Cannot open s", "3: only files on this computer"},
+  };
+  for (const Case& c : cases) {
+    const QString fitted = fitStatusText(c.text, c.name, metrics, 260);
+    EXPECT_LE(metrics.horizontalAdvance(fitted), 260) << c.what;
+    EXPECT_TRUE(fitted.startsWith(c.start)) << c.what << ": " << fitted.toStdString();
+    EXPECT_TRUE(fitted.endsWith(c.end)) << c.what << ": " << fitted.toStdString();
+    EXPECT_TRUE(fitted.contains(ellipsis)) << c.what;
+    // Too narrow even for the start and the reason: whatever is shown still fits.
+    EXPECT_LE(metrics.horizontalAdvance(fitStatusText(c.text, c.name, metrics, 60)), 60) << c.what;
+  }
+  EXPECT_EQ(fitStatusText("Playing", {}, metrics, 72), "Playing");
+  EXPECT_EQ(fitStatusText("Cannot play x.mp3: no", {}, metrics, 500), "Cannot play x.mp3: no");
+}
+
+TEST_F(MediaDisplayTest, PositionReadsInMinutesAndSecondsToAssistiveTools) {
+  open();
+  player.setFileName(drive + "/a.mp3");
+  player.length = 200.0;
+  player.position = 65.4;
+  player.fireStatus();
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(seekBar());
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->role(), QAccessible::Slider);
+  EXPECT_EQ(bar->text(QAccessible::Name), "Position");
+  EXPECT_EQ(bar->text(QAccessible::Value), "1:05 of 3:20");
+  QAccessibleValueInterface* value = bar->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 65.4);
+  EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 200.0);
+  player.calls.clear();
+  value->setCurrentValue(90.0);  // a tool sets it in seconds too
+  EXPECT_EQ(player.calls, (std::vector<std::string>{"position 90"}));
+  EXPECT_EQ(bar->text(QAccessible::Value), "1:30 of 3:20");
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ class FakePlayer : public MediaPlayer {
   PlayState playState() const override { return state; }
   double length = 0.0;
   double duration() const override { return length; }
+  std::string status;  // why the file cannot play, or empty
+  std::string statusText() const override { return status; }
   double level = 1.0;
   double volume() const override { return level; }
   void setVolume(double v) override { level = v; }

@@ -1,44 +1,26 @@
 #include "platform/qt/media_display.h"
 
+#include "platform/qt/seek_bar.h"
+#include "platform/qt/status_line.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 #include <QTimer>
 
 #include <cmath>
+#include <filesystem>
 
 namespace ravnel {
 namespace {
 
-// A click on the bar jumps there (and can go on as a drag), instead of stepping a page.
-class SeekBar : public QSlider {
- public:
-  explicit SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {}
+// The width of the status line beside the seek bar: room for "Playing", "Paused", "Stopped".
+constexpr int kStatusWidth = 72;
 
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && maximum() > minimum()) {
-      QStyleOptionSlider option;
-      initStyleOption(&option);
-      const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
-      const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
-      if (!handle.contains(event->position().toPoint())) {
-        const int x = event->position().toPoint().x() - groove.x() - handle.width() / 2;
-        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), x,
-                                                 groove.width() - handle.width(), option.upsideDown));
-      }
-    }
-    QSlider::mousePressEvent(event);
-  }
-};
-
-QString clock(double seconds) {
-  const long total = std::lround(std::max(0.0, seconds));
-  return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
+// The last part of a path, as the player names a file in its messages.
+QString fileNameOf(const std::string& path) {
+  return QString::fromStdString(std::filesystem::path(path).filename().string());
 }
 
 QString stateText(MediaPlayer::PlayState state) {
@@ -53,7 +35,7 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
       player_(player),
       seekBar_(new SeekBar(this)),
       volume_(new QSlider(Qt::Horizontal, this)),
-      status_(new QLabel(this)),
+      status_(new StatusLine(this)),
       time_(new QLabel(this)),
       timer_(new QTimer(this)),
       messageTimer_(new QTimer(this)) {
@@ -74,15 +56,13 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
   volume_->setRange(0, 100);
   volume_->setFocusPolicy(Qt::TabFocus);
   time_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  // A long error must not widen the display: it is elided, and whole in the tool tip.
-  status_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
   // One line along the top: the window's "Operations" frame covers the rest of this area.
   auto* layout = new QHBoxLayout(this);
   layout->setContentsMargins(2, 1, 2, 0);
   layout->setSpacing(6);
   layout->setAlignment(Qt::AlignTop);
-  status_->setFixedWidth(72);
+  status_->setFixedWidth(kStatusWidth);
   layout->addWidget(status_);
   layout->addWidget(seekBar_, 1);
   layout->addWidget(time_);
@@ -96,7 +76,7 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
   });
   connect(seekBar_, &QSlider::sliderReleased, this, [this] { seekTo(seekBar_->value()); });
   connect(seekBar_, &QSlider::sliderMoved, this, [this](int value) {
-    time_->setText(clock(value / 1000.0) + QStringLiteral(" / ") + clock(player_.duration()));
+    time_->setText(clockText(value / 1000.0) + QStringLiteral(" / ") + clockText(player_.duration()));
   });
   connect(volume_, &QSlider::valueChanged, this, [this](int value) { player_.setVolume(value / 100.0); });
 
@@ -117,6 +97,22 @@ MediaDisplay::~MediaDisplay() = default;
 void MediaDisplay::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   refresh();
+}
+
+void MediaDisplay::widenStatus(bool wide) {
+  // A message longer than the status's place takes the seek bar's too while it shows; it comes
+  // while nothing plays, or for a few seconds only.
+  if (wide == seekBar_->isHidden()) return;
+  auto* line = static_cast<QHBoxLayout*>(layout());
+  seekBar_->setVisible(!wide);
+  if (wide) {
+    status_->setMinimumWidth(kStatusWidth);
+    status_->setMaximumWidth(QWIDGETSIZE_MAX);
+  } else {
+    status_->setFixedWidth(kStatusWidth);
+  }
+  line->setStretchFactor(status_, wide ? 1 : 0);
+  line->activate();  // the line is fitted to its new width at once
 }
 
 void MediaDisplay::seekTo(int milliseconds) {
@@ -148,7 +144,7 @@ void MediaDisplay::refresh() {
     seekBar_->setValue(static_cast<int>(std::lround(std::min(position, length) * 1000)));
     time_->setText(player_.fileName().empty()
                        ? QString()
-                       : clock(position) + QStringLiteral(" / ") + clock(length));
+                       : clockText(position) + QStringLiteral(" / ") + clockText(length));
   }
   seekBar_->setEnabled(length > 0);
   {
@@ -161,8 +157,9 @@ void MediaDisplay::refresh() {
   const QString status = !message_.isEmpty() ? message_
                          : text.empty()      ? stateText(player_.playState())
                                              : QString::fromStdString(text);
-  status_->setText(status_->fontMetrics().elidedText(status, Qt::ElideMiddle, status_->width()));
-  status_->setToolTip(status);
+  // The player names its file in its own messages; that name gives way first when the line is short.
+  status_->setStatus(status, message_.isEmpty() && !text.empty() ? fileNameOf(player_.fileName()) : QString());
+  widenStatus(status_->needsMoreThan(kStatusWidth));
   if (player_.playState() == MediaPlayer::PlayState::Playing)
     timer_->start();
   else

@@ -12,6 +12,8 @@ class QTimer;
 
 namespace ravnel {
 
+class StatusLine;
+
 class MediaDisplay : public QWidget {
   Q_OBJECT
  public:
@@ -31,6 +33,7 @@ class MediaDisplay : public QWidget {
 
  private:
   void seekTo(int milliseconds);
+  void widenStatus(bool wide);
   // What a message in the status line outlives: the player's file and its own status text.
   struct PlayerNow {
     std::string file, status;
@@ -41,7 +44,7 @@ class MediaDisplay : public QWidget {
   MediaPlayer& player_;
   QSlider* seekBar_;
   QSlider* volume_;
-  QLabel* status_;
+  StatusLine* status_;
   QLabel* time_;
   QTimer* timer_;
   QString message_;  // shown instead of the player's status while it lasts

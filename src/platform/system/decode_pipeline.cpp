@@ -12,16 +12,17 @@ namespace {
 constexpr std::size_t kDecodeFrames = 4096;  // frames asked of the decoder per read
 constexpr std::size_t kPushFrames = 8192;    // device frames taken from the converter per step
 constexpr int kPumpStepsPerTurn = 32;        // work between two looks at the command queue
-// How long the decoder sleeps when the ring is full (it holds half a second, so a quarter of that
-// is refilled with room to spare), when a file's end is near (the end is reported to within this),
-// and when it has nothing to do at all (commands wake it at once).
-constexpr std::chrono::milliseconds kRingFullWait{40};
+// How long the decoder sleeps when the ring is full (the callback wakes it sooner, once half the
+// ring has played, for a refill in one burst), when a file's end is near (the end is reported to
+// within this), and when it has nothing to do at all (commands wake it at once).
+constexpr std::chrono::milliseconds kRingFullWait{1000};
 constexpr std::chrono::milliseconds kEndNearWait{10};
 constexpr std::chrono::milliseconds kIdleWait{1000};
 
 std::size_t bufferedFrames(const AudioEngineOptions& options) {
   return static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
 }
+std::size_t lowWaterFrames(const AudioEngineOptions& options) { return bufferedFrames(options) / 2; }
 
 }  // namespace
 
@@ -36,7 +37,7 @@ void DecodePipeline::quit() {
     std::lock_guard lock(mutex_);
     quit_ = true;
   }
-  wake_.notify_all();
+  playout_.doorbell().ring();
   thread_.join();
 }
 
@@ -48,7 +49,7 @@ void DecodePipeline::send(Command command) {
     std::lock_guard lock(mutex_);
     commands_.push_back(std::move(command));
   }
-  wake_.notify_one();
+  playout_.doorbell().ring();
 }
 
 DecodePipeline::Segment DecodePipeline::segment() const {
@@ -86,9 +87,12 @@ void DecodePipeline::run() {
     if (progress || quit_ || !commands_.empty()) continue;
     const bool waiting = device_.isOpen() && fileState_ != FileState::None &&
                          fileState_ != FileState::Drained;
-    wake_.wait_for(lock, !waiting                            ? kIdleWait
-                         : fileState_ == FileState::Decoding ? kRingFullWait
-                                                             : kEndNearWait);
+    if (waiting && fileState_ == FileState::Decoding) playout_.ringWhenQueuedFallsTo(lowWaterFrames(options_));
+    lock.unlock();
+    playout_.doorbell().wait(!waiting                            ? kIdleWait
+                             : fileState_ == FileState::Decoding ? kRingFullWait
+                                                                 : kEndNearWait);
+    lock.lock();
   }
   lock.unlock();
   device_.close();  // the callback has stopped for good after this

@@ -2,7 +2,6 @@
 // The engine's decoder thread: takes the window's commands, opens files, decodes them, sends their
 // frames through the format stage into the ring, opens the device, and notices where files end.
 // What it has to say goes back through Reports, called on this thread.
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -99,7 +98,6 @@ class DecodePipeline {
 
   // Window <-> decoder, under mutex_.
   mutable std::mutex mutex_;
-  std::condition_variable wake_;  // the decoder waits on it for commands
   std::deque<Command> commands_;
   bool quit_ = false;
   Segment segment_;

@@ -29,6 +29,10 @@ void Playout::fill(float* samples, int frames) {
     }
   }
   std::fill(samples + played * channels, samples + static_cast<std::size_t>(frames) * channels, 0.0f);
+  if (lowWaterArmed_.load(std::memory_order_acquire) &&
+      queuedFrames() <= lowWater_.load(std::memory_order_relaxed) &&
+      lowWaterArmed_.exchange(false, std::memory_order_acq_rel))
+    doorbell_.ring();
 }
 
 }  // namespace ravnel

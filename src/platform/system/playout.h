@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/system/doorbell.h"
 #include "platform/system/sample_ring.h"
 
 namespace ravnel {
@@ -38,6 +39,15 @@ class Playout {
   // Decoder thread: frames in the ring not yet played and not marked for discarding.
   std::size_t queuedFrames() const;
 
+  // The decoder thread sleeps on it; the window rings it for commands.
+  Doorbell& doorbell() { return doorbell_; }
+  // Decoder thread, before it sleeps with a full ring: the callback rings the doorbell once the
+  // queued frames have fallen to `frames`, so the decoder refills in one burst.
+  void ringWhenQueuedFallsTo(std::size_t frames) {
+    lowWater_.store(frames, std::memory_order_relaxed);
+    lowWaterArmed_.store(true, std::memory_order_release);
+  }
+
   // Audio thread: SDL's callback.
   static void fillThunk(void* self, float* samples, int frames);
   void fill(float* samples, int frames);
@@ -51,6 +61,10 @@ class Playout {
   // The decoder stores the mark before the serial.
   std::atomic<std::uint64_t> flushedSerial_{0};
   std::atomic<std::uint64_t> discardBefore_{0};
+  // Set by the decoder, taken (and cleared) by the callback when it rings.
+  std::atomic<std::size_t> lowWater_{0};
+  std::atomic<bool> lowWaterArmed_{false};
+  Doorbell doorbell_;
 };
 
 }  // namespace ravnel

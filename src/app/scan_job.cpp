@@ -1,6 +1,7 @@
 #include "app/scan_job.h"
 
-#include <QMetaObject>
+#include "platform/qt/post_to_thread.h"
+
 
 namespace ravnel {
 
@@ -31,13 +32,10 @@ void ScanJob::start() {
     Observer observer(*this);
     result_ = walkDriveReadingAhead(root_, reader_, lists_, options_, &observer);
     // Delivered on the window's thread; dropped if the job is destroyed first.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (thread_.joinable()) thread_.join();
-          emit finished();
-        },
-        Qt::QueuedConnection);
+    postToThreadOf(this, [this] {
+      if (thread_.joinable()) thread_.join();
+      emit finished();
+    });
   });
 }
 

@@ -1,6 +1,7 @@
 #include "app/start_up.h"
 
 #include "platform/qt/pictures.h"
+#include "platform/qt/post_to_thread.h"
 #include "platform/system/disk_directory_reader.h"
 
 #include <QApplication>
@@ -16,9 +17,7 @@ void setUpApplication() {
 }
 
 PlayerServices::PlayerServices(QApplication& app)
-    : engine([&app](std::function<void()> closure) {
-        QMetaObject::invokeMethod(&app, std::move(closure), Qt::QueuedConnection);
-      }) {}
+    : engine([&app](std::function<void()> closure) { postToThreadOf(&app, std::move(closure)); }) {}
 
 Form1::Collaborators PlayerServices::collaborators() {
   return Form1::Collaborators{drives,

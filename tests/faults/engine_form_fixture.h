@@ -4,12 +4,12 @@
 // moment the engine reports the end of a file, before the window hears of it.
 #include "app/form_fixture.h"
 #include "catalogue/folder_name.h"
+#include "platform/qt/post_to_thread.h"
 #include "platform/system/audio_engine.h"
 #include "process_probe.h"
 
 #include <QCoreApplication>
 #include <QListView>
-#include <QMetaObject>
 
 #include <cstdlib>
 
@@ -62,9 +62,7 @@ class EngineFormTest : public FormTest {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     ::setenv("SDL_DISKAUDIODELAY", "5", 1);  // ms per 1024-frame buffer: about four times real speed
-    engine = std::make_unique<AudioEngine>([](std::function<void()> closure) {
-      QMetaObject::invokeMethod(qApp, std::move(closure), Qt::QueuedConnection);
-    });
+    engine = std::make_unique<AudioEngine>([](std::function<void()> closure) { postToThreadOf(qApp, std::move(closure)); });
     hooked = std::make_unique<HookedPlayer>(*engine);
   }
   void TearDown() override {

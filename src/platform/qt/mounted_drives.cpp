@@ -1,9 +1,9 @@
 #include "platform/qt/mounted_drives.h"
 
 #include "catalogue/mount_table.h"
+#include "platform/qt/post_to_thread.h"
 
 #include <QDir>
-#include <QMetaObject>
 
 #include <dirent.h>
 #include <limits.h>
@@ -34,12 +34,9 @@ MountedDrives::MountedDrives(std::string mountTable, std::string labelFolder)
     : mountTable_(std::move(mountTable)), labelFolder_(std::move(labelFolder)) {
   watcher_ = std::make_unique<MountTableWatcher>(
       [this] {
-        QMetaObject::invokeMethod(
-            &context_,
-            [this] {
-              if (listener_) listener_();
-            },
-            Qt::QueuedConnection);
+        postToThreadOf(&context_, [this] {
+          if (listener_) listener_();
+        });
       },
       mountTable_);
 }

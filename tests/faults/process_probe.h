@@ -39,8 +39,18 @@ inline int threadCount() {
 #define RAVNEL_ADDRESS_SANITIZER 1
 #endif
 #endif
+#if defined(__SANITIZE_THREAD__)
+#define RAVNEL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define RAVNEL_THREAD_SANITIZER 1
+#endif
+#endif
 #ifdef RAVNEL_ADDRESS_SANITIZER
 inline constexpr long kAllowedGrowthKilobytes = (256 + 64) * 1024;
+#elif defined(RAVNEL_THREAD_SANITIZER)
+// ThreadSanitizer maps shadow memory for every page the program touches, and keeps it.
+inline constexpr long kAllowedGrowthKilobytes = 128 * 1024;
 #else
 inline constexpr long kAllowedGrowthKilobytes = 8 * 1024;
 #endif

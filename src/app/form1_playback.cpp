@@ -95,10 +95,11 @@ void Form1::playPrevious() {
 
 int Form1::openFiles(const std::vector<std::string>& paths) {
   const int first = playlist_.count();
+  QString problem;  // the last one skipped
   for (const std::string& path : paths) {
-    if (const std::optional<std::string> problem = whyNotAnMp3File(path)) {
-      showStatus(QStringLiteral("Cannot open %1: %2").arg(QString::fromStdString(lastComponent(path)),
-                                                          QString::fromStdString(*problem)));
+    if (const std::optional<std::string> why = whyNotAnMp3File(path)) {
+      problem = QStringLiteral("Cannot open %1: %2").arg(QString::fromStdString(lastComponent(path)),
+                                                         QString::fromStdString(*why));
       continue;
     }
     const std::size_t slash = path.rfind(kPathSeparator);
@@ -108,6 +109,9 @@ int Form1::openFiles(const std::vector<std::string>& paths) {
   const int added = playlist_.count() - first;
   refreshPlaylist();
   if (added > 0) playRow(first);
+  // Said once the first of them plays: the message is about this batch and stays up over its files,
+  // while another file started later replaces it.
+  if (!problem.isEmpty()) showStatus(problem);
   return added;
 }
 

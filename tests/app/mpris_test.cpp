@@ -286,7 +286,7 @@ TEST_F(MprisTest, AFileThatOpensReplacesTheErrorOfOneBeforeIt) {
   QLabel* status = form->findChild<QLabel*>("status");
   call("Play");
   player.fireStatus();
-  ASSERT_EQ(status->toolTip(), "Playing");
+  ASSERT_EQ(status->toolTip().toStdString(), "Playing");
 
   call("OpenUri", {QUrl::fromLocalFile(QString::fromStdString(drive + "/missing.mp3")).toString()});
   ASSERT_TRUE(QTest::qWaitFor([&] { return status->toolTip() == "Cannot open missing.mp3: no such file"; }, 5000));
@@ -294,13 +294,12 @@ TEST_F(MprisTest, AFileThatOpensReplacesTheErrorOfOneBeforeIt) {
   call("OpenUri", {QUrl::fromLocalFile(QString::fromStdString(good)).toString()});
   ASSERT_TRUE(QTest::qWaitFor([&] { return player.fileName() == good; }, 5000));
   player.fireStatus();  // the player reports the file it now plays
-  EXPECT_EQ(status->toolTip(), "Playing");
+  EXPECT_EQ(status->toolTip().toStdString(), "Playing");
 
   // Files given together: what was refused stays up while the rest plays.
   form->openFiles({drive + "/gone.mp3", good});
-  QTest::qWait(0);
   player.fireStatus();
-  EXPECT_EQ(status->toolTip(), "Cannot open gone.mp3: no such file");
+  EXPECT_EQ(status->toolTip().toStdString(), "Cannot open gone.mp3: no such file");
 }
 
 TEST_F(MprisTest, SecondPlayerCannotTakeTheName) {

@@ -125,11 +125,6 @@ void MediaDisplay::showMessage(const QString& text) {
   message_ = text;
   playerAtMessage_ = playerNow();
   messageTimer_->start();
-  // The action that brought the message may go on to start a file (the playable rest of a batch):
-  // the message belongs to the player as it is once that action is done.
-  QTimer::singleShot(0, this, [this, shown = message_] {
-    if (message_ == shown) playerAtMessage_ = playerNow();
-  });
   refresh();
 }
 

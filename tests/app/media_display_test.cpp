@@ -98,6 +98,7 @@ TEST_F(MediaDisplayTest, ALongErrorKeepsItsStartAndReasonReadableAtTheDisplaysWi
   EXPECT_LE(line->fontMetrics().horizontalAdvance(shown), line->contentsRect().width());
   EXPECT_TRUE(control("M1")->rect().contains(line->geometry()));
   EXPECT_FALSE(seekBar()->isVisible());  // the message has the bar's room while it shows
+  EXPECT_LT(line->geometry().right(), control("time")->geometry().left());
   EXPECT_EQ(QAccessible::queryAccessibleInterface(line)->text(QAccessible::Name).toStdString(), player.status);
   EXPECT_EQ(status().toStdString(), player.status);
 
@@ -107,6 +108,7 @@ TEST_F(MediaDisplayTest, ALongErrorKeepsItsStartAndReasonReadableAtTheDisplaysWi
   EXPECT_EQ(line->text(), "Playing");
   EXPECT_TRUE(seekBar()->isVisible());
   EXPECT_EQ(line->width(), 72);
+  EXPECT_LT(line->geometry().right(), seekBar()->geometry().left());
 }
 
 TEST(StatusText, ShortensTheNameFirstThenTheWhole) {

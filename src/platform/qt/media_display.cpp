@@ -62,6 +62,7 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
   layout->setContentsMargins(2, 1, 2, 0);
   layout->setSpacing(6);
   layout->setAlignment(Qt::AlignTop);
+  status_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   status_->setFixedWidth(kStatusWidth);
   layout->addWidget(status_);
   layout->addWidget(seekBar_, 1);
@@ -105,6 +106,8 @@ void MediaDisplay::widenStatus(bool wide) {
   if (wide == seekBar_->isHidden()) return;
   auto* line = static_cast<QHBoxLayout*>(layout());
   seekBar_->setVisible(!wide);
+  // Wide, the line takes what the others leave and its text is cut to that; it never asks for more.
+  status_->setSizePolicy(wide ? QSizePolicy::Ignored : QSizePolicy::Fixed, QSizePolicy::Preferred);
   if (wide) {
     status_->setMinimumWidth(kStatusWidth);
     status_->setMaximumWidth(QWIDGETSIZE_MAX);

@@ -38,10 +38,7 @@ QString fitStatusText(const QString& text, const QString& name, const QFontMetri
   return metrics.elidedText(text, Qt::ElideMiddle, width);
 }
 
-StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {
-  // The text is cut to the width the line is given; it never asks for more.
-  setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-}
+StatusLine::StatusLine(QWidget* parent) : QLabel(parent) {}
 
 void StatusLine::setStatus(const QString& text, const QString& name) {
   if (text == status_ && name == name_) return;

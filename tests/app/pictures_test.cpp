@@ -75,7 +75,7 @@ TEST(TransportPictures, StandOutFromTheWindowOnLightAndDarkThemes) {
   const QColor window = button.palette().color(QPalette::Window);
   ASSERT_LT(contrastRatio(kPictureNavy, window), kLargeContrast);
   const QColor shown = button.pictureColour();
-  EXPECT_GE(contrastRatio(shown, window), kLargeContrast);
+  EXPECT_GE(contrastRatio(shown, window), kTextContrast);
   // What is painted is that colour: the picture's centre, as the window shows it.
   const QImage painted = button.grab().toImage();
   EXPECT_EQ(painted.pixelColor(painted.width() / 2 - 1, painted.height() / 2).rgb(), shown.rgb());

@@ -50,8 +50,9 @@ void PictureButton::setBorderStyle(int style) {
 }
 
 QColor PictureButton::pictureColour() const {
-  // Navy on a light window; on a dark one, lightened until it stands out as well.
-  return readableOn(kPictureNavy, palette().color(QPalette::Window), kLargeContrast);
+  // Navy on a light window; on a dark one, lightened until it stands out as well. The pictures are
+  // small, so they need the contrast of small text.
+  return readableOn(kPictureNavy, palette().color(QPalette::Window), kTextContrast);
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {

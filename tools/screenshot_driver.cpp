@@ -1,10 +1,12 @@
 // Opens the player's real windows, drives them as a user would and saves pictures of them:
-//   ravnel-screenshot-driver OUT_DIR SUFFIX NAME...
+//   ravnel-screenshot-driver [--dark] OUT_DIR SUFFIX NAME...
 // saves OUT_DIR/splash<SUFFIX>.png, presses "OK >>", runs "Add Files" on the home folder, types each
 // NAME into the search box followed by Enter, selects the first playlist row and saves
-// OUT_DIR/main-window<SUFFIX>.png. tools/screenshots runs it under Xvfb on a generated home folder.
+// OUT_DIR/main-window<SUFFIX>.png. With --dark the program runs on a dark theme's palette.
+// tools/screenshots runs it under Xvfb on a generated home folder.
 #include "app/form1.h"
 #include "app/frm_splash.h"
+#include "app/dark_palette.h"
 #include "app/start_up.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/mounted_drives.h"
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace ravnel {
@@ -61,7 +64,12 @@ frmSplash* shownSplash() {
 int main(int argc, char** argv) {
   using namespace ravnel;
   QApplication app(argc, argv);
-  if (argc < 3) fail("usage: ravnel-screenshot-driver OUT_DIR SUFFIX NAME...");
+  if (argc > 1 && std::strcmp(argv[1], "--dark") == 0) {
+    QApplication::setPalette(testing::darkPalette());
+    --argc;
+    ++argv;
+  }
+  if (argc < 3) fail("usage: ravnel-screenshot-driver [--dark] OUT_DIR SUFFIX NAME...");
   const QString out = QString::fromLocal8Bit(argv[1]);
   const QString suffix = QString::fromLocal8Bit(argv[2]);
   setUpApplication();

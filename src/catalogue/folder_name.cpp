@@ -21,6 +21,12 @@ std::string withoutTrailingSeparator(std::string_view path) { return std::string
 
 std::string lastComponent(std::string_view path) { return std::string(lastComponentView(path)); }
 
+std::string parentFolder(std::string_view path) {
+  const std::size_t slash = path.rfind(kPathSeparator);
+  if (slash == std::string_view::npos) return ".";
+  return withoutTrailingSeparator(path.substr(0, slash + 1));
+}
+
 std::string folderLabel(std::string_view folder) { return upperCase(lastComponent(folder)); }
 
 std::string folderPrefix(std::string_view path, char separator) {

@@ -20,6 +20,10 @@ std::string withoutTrailingSeparator(std::string_view path);
 // "/home/ann/rock/" give "rock", "/" gives "/", a path without a separator is its own name.
 std::string lastComponent(std::string_view path);
 
+// The folder that holds the file at path, as the playlist's folder column keeps it: "/m/a.mp3"
+// gives "/m", "/a.mp3" gives "/", a bare name gives ".".
+std::string parentFolder(std::string_view path);
+
 // A folder as the folder label shows it: its last component, upper-cased ("ROCK" for
 // "/home/ann/Music/Rock", "/" for "/").
 std::string folderLabel(std::string_view folder);

@@ -41,6 +41,14 @@ TEST(FolderNameTest, FolderLabelIsTheLastComponentUpperCased) {
   EXPECT_EQ(folderLabel("/"), "/");
 }
 
+TEST(FolderNameTest, ParentFolderOfAFile) {
+  EXPECT_EQ(parentFolder("/home/ann/Music/a.mp3"), "/home/ann/Music");
+  EXPECT_EQ(parentFolder("/a.mp3"), "/");
+  EXPECT_EQ(parentFolder("//a.mp3"), "/");
+  EXPECT_EQ(parentFolder("/m/caf\xe9/x.mp3"), "/m/caf\xe9");
+  EXPECT_EQ(parentFolder("a.mp3"), ".");
+}
+
 TEST(FolderNameTest, JoinPathNeverDoublesTheSeparator) {
   EXPECT_EQ(joinPath("/", "a.mp3"), "/a.mp3");
   EXPECT_EQ(joinPath("/home/ann", "a.mp3"), "/home/ann/a.mp3");

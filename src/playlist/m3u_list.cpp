@@ -1,0 +1,71 @@
+#include "playlist/m3u_list.h"
+
+#include "catalogue/file_url.h"
+#include "catalogue/folder_name.h"
+#include "catalogue/text.h"
+
+#include <unicode/ustring.h>
+
+namespace ravnel {
+namespace {
+
+bool validUtf8(std::string_view text) {
+  UErrorCode error = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &error);
+  return error != U_INVALID_CHAR_FOUND && error != U_ILLEGAL_CHAR_FOUND;
+}
+
+std::string latin1ToUtf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() * 2);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out.push_back(c);
+    } else {
+      out.push_back(static_cast<char>(0xC0 | (byte >> 6)));
+      out.push_back(static_cast<char>(0x80 | (byte & 0x3F)));
+    }
+  }
+  return out;
+}
+
+std::string resolved(std::string_view line, std::string_view listFolder) {
+  if (!line.empty() && line.front() == kPathSeparator) return std::string(line);
+  return joinPath(listFolder, line);
+}
+
+}  // namespace
+
+bool isM3uList(std::string_view path) {
+  const std::string name = lastComponent(path);
+  return (name.size() > 4 && equalIgnoringCase(std::string_view(name).substr(name.size() - 4), ".m3u")) ||
+         (name.size() > 5 && equalIgnoringCase(std::string_view(name).substr(name.size() - 5), ".m3u8"));
+}
+
+std::vector<M3uEntry> m3uEntries(std::string_view text, std::string_view listFolder) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  std::vector<M3uEntry> entries;
+  while (!text.empty()) {
+    const std::size_t end = text.find_first_of("\r\n");
+    const std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string_view::npos || line[first] == '#') continue;
+    M3uEntry entry;
+    entry.line = std::string(line);
+    if (looksLikeUrl(line)) {
+      LocalPath local = pathFromFileUrl(line);
+      entry.path = std::move(local.path);
+      entry.problem = std::move(local.problem);
+    } else {
+      entry.path = resolved(line, listFolder);
+      if (!validUtf8(line)) entry.latin1Path = resolved(latin1ToUtf8(line), listFolder);
+    }
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
+
+}  // namespace ravnel

@@ -1,0 +1,25 @@
+#pragma once
+// M3U and M3U8 playlists handed to the player from outside: which lines are entries and which file
+// each names. Plain text work; the caller reads the list and checks the files.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ravnel {
+
+// True for a name ending in ".m3u" or ".m3u8", in any case.
+bool isM3uList(std::string_view path);
+
+struct M3uEntry {
+  std::string path;        // the file the line names, when problem is empty
+  std::string latin1Path;  // the same line read as Latin-1, when its bytes are not UTF-8 (else "")
+  std::string problem;     // why the line names no file on this computer
+  std::string line;        // the line as written, to name it in a message
+};
+
+// The entries of a list's text in order. Blank lines and comments ("#EXTM3U", "#EXTINF:...") are
+// skipped; a leading byte-order mark and LF, CRLF or CR line ends are not part of any entry. A
+// relative path is taken from listFolder, a file: URL is decoded, any other URL is refused.
+std::vector<M3uEntry> m3uEntries(std::string_view text, std::string_view listFolder);
+
+}  // namespace ravnel

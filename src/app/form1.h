@@ -95,6 +95,9 @@ class Form1 : public QWidget {
   // Appends each path that is a readable MP3 file and plays the first of them; each other path is
   // reported in the player's status line and skipped. Returns how many were added.
   int openFiles(const std::vector<std::string>& paths);
+  // Appends files already checked and plays the first of them; problems (each "Cannot open NAME:
+  // why") are summed up in the status line. Returns how many were added.
+  int addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems);
   MediaPlayer& player() { return c_.M1; }  // M1
   void togglePlayPause();                   // pause while playing, else play
   // A message in the player's status line, until the player's own status changes.

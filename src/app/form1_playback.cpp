@@ -2,6 +2,7 @@
 // transport pictures, and files and commands from outside the window.
 #include "app/form1.h"
 
+#include "app/outside_files.h"
 #include "catalogue/folder_name.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/picture_button.h"
@@ -94,24 +95,27 @@ void Form1::playPrevious() {
 }
 
 int Form1::openFiles(const std::vector<std::string>& paths) {
-  const int first = playlist_.count();
-  QString problem;  // the last one skipped
+  std::vector<std::string> playable;
+  std::string lastProblem;  // each one skipped replaces the one before
   for (const std::string& path : paths) {
-    if (const std::optional<std::string> why = whyNotAnMp3File(path)) {
-      problem = QStringLiteral("Cannot open %1: %2").arg(QString::fromStdString(lastComponent(path)),
-                                                         QString::fromStdString(*why));
-      continue;
-    }
-    const std::size_t slash = path.rfind(kPathSeparator);
-    const std::string folder = slash == std::string::npos ? std::string(".") : withoutTrailingSeparator(path.substr(0, slash + 1));
-    if (!playlist_.append(lastComponent(path), path, folder)) break;
+    if (const std::optional<std::string> problem = whyNotAnMp3File(path))
+      lastProblem = "Cannot open " + lastComponent(path) + ": " + *problem;
+    else
+      playable.push_back(path);
   }
+  return addFiles(playable, lastProblem.empty() ? std::vector<std::string>{} : std::vector<std::string>{lastProblem});
+}
+
+int Form1::addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems) {
+  const int first = playlist_.count();
+  for (const std::string& path : playable)
+    if (!playlist_.append(lastComponent(path), path, parentFolder(path))) break;
   const int added = playlist_.count() - first;
   refreshPlaylist();
   if (added > 0) playRow(first);
   // Said once the first of them plays: the message is about this batch and stays up over its files,
   // while another file started later replaces it.
-  if (!problem.isEmpty()) showStatus(problem);
+  if (!problems.empty()) showStatus(QString::fromStdString(problemSummary(problems)));
   return added;
 }
 

@@ -3,12 +3,14 @@
 #include "app/form1.h"
 #include "catalogue/folder_name.h"
 
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
 
 namespace ravnel {
+
+WindowMediaControls::WindowMediaControls(Form1& window)
+    : window_(window), opener_([this](OutsideFiles files) { window_.addFiles(files.playable, files.problems); }) {}
 
 void WindowMediaControls::play() {
   // With nothing loaded, Play starts the playlist as Enter in it would.
@@ -31,14 +33,13 @@ void WindowMediaControls::stop() { window_.Image6_Click(); }
 void WindowMediaControls::next() { window_.playNext(); }
 void WindowMediaControls::previous() { window_.playPrevious(); }
 
-void WindowMediaControls::openUri(const QString& uri) {
-  const QUrl url(uri);
-  const QString path = url.isLocalFile() ? url.toLocalFile() : (url.scheme().isEmpty() ? uri : QString());
-  if (path.isEmpty()) {
-    window_.showStatus(QStringLiteral("Cannot open %1: only files on this computer can be played").arg(uri));
-    return;
-  }
-  window_.openFiles({path.toStdString()});
+void WindowMediaControls::openUri(const QString& uri) { openUris({uri}); }
+
+void WindowMediaControls::openUris(const QStringList& uris) {
+  std::vector<std::string> batch;
+  batch.reserve(static_cast<std::size_t>(uris.size()));
+  for (const QString& uri : uris) batch.push_back(uri.toStdString());
+  opener_.open(std::move(batch));
 }
 
 void WindowMediaControls::raise() {

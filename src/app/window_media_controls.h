@@ -1,5 +1,6 @@
 #pragma once
 // The desktop's media controls, carried out on the main window as its own buttons would.
+#include "app/outside_files.h"
 #include "platform/qt/media_controls.h"
 
 namespace ravnel {
@@ -8,7 +9,7 @@ class Form1;
 
 class WindowMediaControls : public MediaControls {
  public:
-  explicit WindowMediaControls(Form1& window) : window_(window) {}
+  explicit WindowMediaControls(Form1& window);
 
   void play() override;
   void pause() override;
@@ -17,6 +18,7 @@ class WindowMediaControls : public MediaControls {
   void next() override;
   void previous() override;
   void openUri(const QString& uri) override;
+  void openUris(const QStringList& uris) override;
   void raise() override;
   void quit() override;
 
@@ -29,6 +31,7 @@ class WindowMediaControls : public MediaControls {
 
  private:
   Form1& window_;
+  OutsideFileOpener opener_;  // checks handed-in files off the window's thread
 };
 
 }  // namespace ravnel

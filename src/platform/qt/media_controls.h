@@ -1,6 +1,7 @@
 #pragma once
 // What the desktop's media controls (media keys, the shell's player widget) may ask of the player.
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,6 +24,10 @@ class MediaControls {
   virtual void next() = 0;
   virtual void previous() = 0;
   virtual void openUri(const QString& uri) = 0;
+  // Several at once, as one batch: the first of them plays.
+  virtual void openUris(const QStringList& uris) {
+    for (const QString& uri : uris) openUri(uri);
+  }
   virtual void raise() = 0;
   virtual void quit() = 0;
 

@@ -1,10 +1,9 @@
 #include "platform/qt/mpris_service.h"
 
 #include "platform/qt/mpris_adaptors.h"
+#include "platform/qt/player_handover.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusPendingCall>
 
 namespace ravnel {
 
@@ -12,6 +11,7 @@ MprisService::MprisService(MediaControls& controls, QString desktopEntry, QDBusC
     : QObject(parent), controls_(controls), desktopEntry_(std::move(desktopEntry)), bus_(std::move(bus)) {
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
+  new HandoverAdaptor(this);
 }
 
 MprisService::~MprisService() {
@@ -53,17 +53,7 @@ void MprisService::notifyChanged() {
 }
 
 bool openInRunningPlayer(const QDBusConnection& bus, const QStringList& uris) {
-  if (!bus.isConnected() || !bus.interface() || !bus.interface()->isServiceRegistered(kMprisService).value())
-    return false;
-  for (const QString& uri : uris) {
-    QDBusMessage call = QDBusMessage::createMethodCall(kMprisService, kMprisPath,
-                                                       QStringLiteral("org.mpris.MediaPlayer2.Player"),
-                                                       QStringLiteral("OpenUri"));
-    call << uri;
-    const QDBusMessage reply = bus.call(call, QDBus::Block, 5000);
-    if (reply.type() == QDBusMessage::ErrorMessage) return false;
-  }
-  return true;
+  return handFilesToRunningPlayer(bus, uris, 5000);
 }
 
 }  // namespace ravnel

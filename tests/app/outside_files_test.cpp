@@ -1,0 +1,90 @@
+// Files from outside the window: URLs, playlists and the checks, on a temporary folder.
+#include "app/outside_files.h"
+#include "catalogue/file_url.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ravnel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+class OutsideFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ravnel-outside-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    fs::create_directories(dir + "/lists");
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string song(const std::string& name) {
+    const std::string path = dir + "/" + name;
+    fs::copy_file(std::string(RAVNEL_FIXTURES) + "/tone-440-stereo-44k-cbr.mp3", path);
+    return path;
+  }
+  std::string list(const std::string& name, const std::string& text) {
+    const std::string path = dir + "/lists/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string dir;
+};
+
+TEST_F(OutsideFilesTest, UrlsAndPathsOfAnyBytesOpenTheirFiles) {
+  const std::string latin1 = song("caf\xe9.mp3");
+  const std::string bom = song("\xef\xbb\xbfsong.mp3");
+  const std::string colon = song("file:song.mp3");
+  const OutsideFiles files = checkOutsideFiles(
+      {fileUrlFromPath(latin1), bom, fileUrlFromPath(colon), "file://localhost" + fileUrlFromPath(latin1).substr(7)});
+  EXPECT_EQ(files.playable, (Rows{latin1, bom, colon, latin1}));
+  EXPECT_EQ(files.problems, Rows{});
+}
+
+TEST_F(OutsideFilesTest, NulOtherHostsAndOtherSchemesAreRefusedInPlainWords) {
+  const std::string good = song("tone2s.mp3");
+  const std::string withNul = fileUrlFromPath(good) + "%00.txt";
+  const OutsideFiles files = checkOutsideFiles(
+      {withNul, "file://server" + good, "http://example.com/a.mp3", std::string("/m/a.mp3\0.txt", 13), dir + "/gone.mp3"});
+  EXPECT_EQ(files.playable, Rows{});
+  EXPECT_EQ(files.problems,
+            (Rows{"Cannot open " + withNul + ": the name holds a NUL byte, which no file name can",
+                  "Cannot open file://server" + good + ": files on other computers cannot be played (host server)",
+                  "Cannot open http://example.com/a.mp3: only files on this computer can be played",
+                  "Cannot open /m/a.mp3: the name holds a NUL byte, which no file name can",
+                  "Cannot open gone.mp3: no such file"}));
+}
+
+TEST_F(OutsideFilesTest, PlaylistEntriesComeFromTheListsFolderAndMissingOnesAreReported) {
+  const std::string a = song("a.mp3");
+  const std::string b = song("caf\xc3\xa9.mp3");  // a UTF-8 name on the disk
+  const std::string c = song("raw\xe9.mp3");      // a name that is not UTF-8
+  const std::string m3u = list("mix.m3u",
+                               "#EXTM3U\r\n#EXTINF:1,A\r\n../a.mp3\r\n"
+                               "../missing.mp3\r\n"
+                               "../caf\xe9.mp3\r\n"  // written in Latin-1, as an older program would
+                               "../raw\xe9.mp3\r\n"  // the bytes as written name a file: those win
+                               "../lists/mix.m3u\r\n"
+                               "http://radio/stream\r\n");
+  const OutsideFiles files = checkOutsideFiles({fileUrlFromPath(m3u)});
+  EXPECT_EQ(files.playable, (Rows{dir + "/lists/../a.mp3", dir + "/lists/../caf\xc3\xa9.mp3", dir + "/lists/../raw\xe9.mp3"}));
+  EXPECT_EQ(files.problems, (Rows{"Cannot open missing.mp3: no such file",
+                                  "Cannot open mix.m3u: a playlist inside a playlist is not read",
+                                  "Cannot open http://radio/stream: only files on this computer can be played"}));
+  EXPECT_EQ(problemSummary(files.problems), "Cannot open missing.mp3: no such file (and 2 more not opened)");
+}
+
+TEST_F(OutsideFilesTest, AnM3u8ListWithABomAndAMissingListAreHandled) {
+  song("\xc3\xa9t\xc3\xa9.mp3");
+  const std::string m3u8 = list("UTF8.M3U8", "\xef\xbb\xbf\xc3\xa9t\xc3\xa9.mp3\n");  // names a file beside the list, where there is none
+  const OutsideFiles files = checkOutsideFiles({m3u8, dir + "/lists/none.m3u", list("empty.m3u", "")});
+  EXPECT_EQ(files.playable, Rows{});
+  EXPECT_EQ(files.problems, (Rows{"Cannot open \xc3\xa9t\xc3\xa9.mp3: no such file", "Cannot open none.m3u: no such file"}));
+}
+
+}  // namespace
+}  // namespace ravnel::testing

@@ -1,19 +1,24 @@
 #include "app/player.h"
 
+#include "app/command_line.h"
 #include "app/form1.h"
 #include "app/frm_splash.h"
+#include "app/outside_files.h"
+#include "app/remembered_settings.h"
 #include "app/start_up.h"
+#include "app/transport_keys.h"
 #include "app/window_media_controls.h"
 #include "platform/qt/mpris_service.h"
+#include "platform/qt/player_handover.h"
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QFileInfo>
-#include <QUrl>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace ravnel {
 namespace {
@@ -35,16 +40,17 @@ void fatalStartupHandler(QtMsgType type, const QMessageLogContext&, const QStrin
   std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-// Files named on the command line (paths or file: URLs, as a file manager passes them).
-std::vector<std::string> filesFrom(const QStringList& arguments) {
-  std::vector<std::string> files;
-  for (qsizetype i = 1; i < arguments.size(); ++i) {
-    const QString& argument = arguments[i];
-    const QUrl url(argument);
-    const QString path = url.isLocalFile() ? url.toLocalFile() : argument;
-    files.push_back(QFileInfo(path).absoluteFilePath().toStdString());
-  }
-  return files;
+bool exists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
+QStringList urisFor(const std::vector<std::string>& arguments) {
+  std::error_code error;
+  const std::string here = std::filesystem::current_path(error).string();
+  QStringList uris;
+  for (const std::string& argument : arguments) uris << QString::fromStdString(uriForArgument(argument, here));
+  return uris;
 }
 
 }  // namespace
@@ -52,24 +58,34 @@ std::vector<std::string> filesFrom(const QStringList& arguments) {
 bool hasGraphicalSession() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"); }
 
 int runPlayer(int argc, char** argv) {
+  const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), exists);
+  if (line.action != CommandLine::Action::Run) {
+    std::fputs(line.text.c_str(), line.action == CommandLine::Action::Error ? stderr : stdout);
+    return line.exitStatus();
+  }
   if (!hasGraphicalSession()) {
     std::fprintf(stderr, "%s\n", kNoDisplay);
     return 1;
   }
+  const QStringList uris = urisFor(line.arguments);
+
+  // Qt sees none of our arguments: a file named like one of its options stays a file.
+  static int qtArgc = 1;
+  static char* qtArgv[] = {argv[0], nullptr};
   const QtMessageHandler previous = qInstallMessageHandler(fatalStartupHandler);
-  QApplication app(argc, argv);
+  QApplication app(qtArgc, qtArgv);
   qInstallMessageHandler(previous);
   setUpApplication();
 
-  const std::vector<std::string> files = filesFrom(QApplication::arguments());
-  if (!files.empty()) {
-    // A player already running takes the files into its playlist.
-    QStringList uris;
-    for (const std::string& file : files) uris << QUrl::fromLocalFile(QString::fromStdString(file)).toString();
-    if (openInRunningPlayer(QDBusConnection::sessionBus(), uris)) return 0;
-  }
+  // A player already running takes the files, or comes to the front; one that does not answer
+  // within a second is passed by, and this one starts on its own.
+  constexpr int kAnswerMs = 1000;
+  const QDBusConnection bus = QDBusConnection::sessionBus();
+  if (uris.isEmpty() ? raiseRunningPlayer(bus, kAnswerMs) : handFilesToRunningPlayer(bus, uris, kAnswerMs)) return 0;
 
   PlayerServices services(app);
+  const RememberedSettings settings(defaultSettingsPath());
+  services.engine.setVolume(settings.volume());
   // The main window exists only once the user has gone on from the splash window; files opened
   // from a file manager go straight to it.
   std::unique_ptr<Form1> window;
@@ -78,7 +94,7 @@ int runPlayer(int argc, char** argv) {
     window->show();
     window->activateWindow();
   };
-  if (!files.empty())
+  if (!uris.isEmpty())
     openWindow();
   else if (!openThroughSplash(openWindow))
     return 0;  // the splash was closed: end without the main window
@@ -87,9 +103,12 @@ int runPlayer(int argc, char** argv) {
   MprisService mpris(controls, QStringLiteral(RAVNEL_APP_ID), QDBusConnection::sessionBus());
   mpris.registerService();  // without a session bus the player simply has no media keys
   QObject::connect(window.get(), &Form1::playerChanged, &mpris, &MprisService::notifyChanged);
+  new TransportKeys(*window);
 
-  if (!files.empty()) window->openFiles(files);
-  return app.exec();
+  if (!uris.isEmpty()) controls.openUris(uris);
+  const int status = app.exec();
+  settings.saveVolume(services.engine.volume());
+  return status;
 }
 
 }  // namespace ravnel

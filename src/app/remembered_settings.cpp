@@ -1,0 +1,39 @@
+#include "app/remembered_settings.h"
+
+#include <QSettings>
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ravnel {
+namespace {
+
+const QString kVolume = QStringLiteral("playback/volume");
+
+}  // namespace
+
+QString defaultSettingsPath() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/ravnel-player/ravnel-player.conf");
+}
+
+double RememberedSettings::volume() const {
+  const QSettings settings(path_, QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) return 1.0;
+  bool number = false;
+  const double volume = settings.value(kVolume).toString().toDouble(&number);
+  if (!number || !std::isfinite(volume) || volume < 0.0 || volume > 1.0) return 1.0;
+  return volume;
+}
+
+bool RememberedSettings::saveVolume(double volume) const {
+  if (!std::isfinite(volume)) return false;
+  QSettings settings(path_, QSettings::IniFormat);
+  if (settings.status() != QSettings::NoError) return false;  // a broken file is left for the user to see
+  settings.setValue(kVolume, QString::number(std::clamp(volume, 0.0, 1.0), 'g', 4));
+  settings.sync();
+  return settings.status() == QSettings::NoError;
+}
+
+}  // namespace ravnel

@@ -1,0 +1,137 @@
+// One player per session, with the real program on a private session bus: a second start hands
+// its files over and ends, or raises the running window; a player that does not answer is passed by.
+#include "platform/qt/mpris_service.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusVariant>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace ravnel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class HandoverTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--fork", "--print-address=1", "--print-pid=1"});
+    if (!daemon.waitForStarted(5000) || !daemon.waitForFinished(10000) || daemon.exitCode() != 0)
+      GTEST_SKIP() << "no dbus-daemon to start a private bus";
+    const QStringList lines = QString::fromLocal8Bit(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2);
+    address = lines[0].trimmed();
+    daemonPid = lines[1].trimmed().toInt();
+    bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "ravnel-handover-test"));
+    ASSERT_TRUE(bus->isConnected());
+    char pattern[] = "/tmp/ravnel-handover-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+    for (const char* name : {"a.mp3", "b.mp3"})
+      fs::copy_file(std::string(RAVNEL_FIXTURES) + "/steps-300-600-900.mp3", dir + "/" + name);
+  }
+  void TearDown() override {
+    for (auto& player : players) {
+      // Only a process still running: pid 0 would signal the whole process group.
+      if (player->state() == QProcess::Running && player->processId() > 0)
+        ::kill(static_cast<pid_t>(player->processId()), SIGCONT);
+      player->kill();
+      player->waitForFinished(5000);
+    }
+    players.clear();
+    bus.reset();
+    QDBusConnection::disconnectFromBus("ravnel-handover-test");
+    if (daemonPid > 0) ::kill(daemonPid, SIGTERM);
+    if (!dir.empty()) fs::remove_all(dir);
+  }
+
+  QProcess& start(const QStringList& arguments) {
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("SDL_AUDIODRIVER", "dummy");
+    environment.insert("XDG_CONFIG_HOME", QString::fromStdString(dir + "/config"));
+    process->setProcessEnvironment(environment);
+    process->setWorkingDirectory(QString::fromStdString(dir));
+    process->start(QStringLiteral(RAVNEL_PLAYER), arguments);
+    EXPECT_TRUE(process->waitForStarted(5000));
+    players.push_back(std::move(process));
+    return *players.back();
+  }
+  bool playerOnBus() { return bus->interface()->isServiceRegistered(kMprisService).value(); }
+  QVariant property(const char* name) {
+    QDBusMessage message = QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Get");
+    message << QStringLiteral("org.mpris.MediaPlayer2.Player") << QString::fromLatin1(name);
+    const QDBusMessage reply = bus->call(message, QDBus::Block, 2000);
+    return reply.arguments().value(0).value<QDBusVariant>().variant();
+  }
+  QString playingUrl() { return qdbus_cast<QVariantMap>(property("Metadata")).value("xesam:url").toString(); }
+  QString url(const std::string& name) { return QUrl::fromLocalFile(QString::fromStdString(dir + "/" + name)).toString(); }
+
+  QString address;
+  int daemonPid = 0;
+  std::unique_ptr<QDBusConnection> bus;
+  std::string dir;
+  std::vector<std::unique_ptr<QProcess>> players;
+};
+
+TEST_F(HandoverTest, ASecondStartHandsItsFilesOverAndTheFirstOfThemPlays) {
+  start({"a.mp3"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playingUrl() == url("a.mp3"); }, 5000));
+
+  QProcess& second = start({"missing.mp3", "b.mp3", "a.mp3"});
+  ASSERT_TRUE(second.waitForFinished(10000));
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return playingUrl() == url("b.mp3"); }, 5000)) << playingUrl().toStdString();
+  EXPECT_EQ(property("PlaybackStatus").toString(), "Playing");
+}
+
+TEST_F(HandoverTest, ASecondStartWithoutFilesRaisesTheRunningPlayerAndEnds) {
+  start({"a.mp3"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000));
+  QProcess& second = start({});
+  ASSERT_TRUE(second.waitForFinished(10000)) << "the second start stayed (on its own splash window)";
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  EXPECT_EQ(players.front()->state(), QProcess::Running);
+}
+
+TEST_F(HandoverTest, APlayerThatDoesNotAnswerIsPassedBy) {
+  QProcess& first = start({"a.mp3"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000));
+  ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);  // holds the name, answers nothing
+  QProcess& second = start({"b.mp3"});
+  // It waits a second for an answer, then runs on its own instead of ending.
+  EXPECT_FALSE(second.waitForFinished(4000));
+  EXPECT_EQ(second.state(), QProcess::Running);
+}
+
+TEST_F(HandoverTest, TheVolumeIsRememberedUntilTheNextStart) {
+  QProcess& first = start({"a.mp3"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000));
+  EXPECT_DOUBLE_EQ(property("Volume").toDouble(), 1.0);
+  QDBusMessage set = QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Set");
+  set << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(0.3));
+  EXPECT_EQ(bus->call(set, QDBus::Block, 2000).type(), QDBusMessage::ReplyMessage);
+  bus->call(QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.mpris.MediaPlayer2", "Quit"), QDBus::Block, 2000);
+  ASSERT_TRUE(first.waitForFinished(10000));
+  ASSERT_TRUE(fs::exists(dir + "/config/ravnel-player/ravnel-player.conf"));
+
+  start({"b.mp3"});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000));
+  EXPECT_NEAR(property("Volume").toDouble(), 0.3, 1e-6);
+}
+
+}  // namespace
+}  // namespace ravnel::testing

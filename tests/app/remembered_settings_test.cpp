@@ -1,0 +1,89 @@
+// The remembered volume: a missing, broken or unwritable settings file means the default volume.
+#include "app/remembered_settings.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <unistd.h>
+
+namespace ravnel::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RememberedSettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/ravnel-settings-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir = pattern;
+  }
+  void TearDown() override {
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir);
+  }
+  QString path(const std::string& relative) { return QString::fromStdString(dir + "/" + relative); }
+  void write(const std::string& relative, const std::string& text) { std::ofstream(dir + "/" + relative, std::ios::binary) << text; }
+  std::string dir;
+};
+
+TEST_F(RememberedSettingsTest, AMissingFileGivesFullVolumeAndIsMadeOnSave) {
+  const RememberedSettings settings(path("config/ravnel-player/ravnel-player.conf"));
+  EXPECT_DOUBLE_EQ(settings.volume(), 1.0);
+  EXPECT_TRUE(settings.saveVolume(0.35));
+  EXPECT_DOUBLE_EQ(RememberedSettings(path("config/ravnel-player/ravnel-player.conf")).volume(), 0.35);
+}
+
+struct StoredCase {
+  const char* name;
+  std::string text;
+  double volume;
+};
+void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.name; }
+
+class StoredVolume : public RememberedSettingsTest, public ::testing::WithParamInterface<StoredCase> {};
+
+TEST_P(StoredVolume, OnlyAVolumeBetweenSilentAndFullIsTaken) {
+  write("s.conf", GetParam().text);
+  EXPECT_DOUBLE_EQ(RememberedSettings(path("s.conf")).volume(), GetParam().volume);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoredVolume,
+    ::testing::Values(StoredCase{"Stored", "[playback]\nvolume=0.4\n", 0.4},
+                      StoredCase{"Silent", "[playback]\nvolume=0\n", 0.0},
+                      StoredCase{"Empty", "", 1.0},
+                      StoredCase{"NotANumber", "[playback]\nvolume=loud\n", 1.0},
+                      StoredCase{"Nan", "[playback]\nvolume=nan\n", 1.0},
+                      StoredCase{"Infinite", "[playback]\nvolume=inf\n", 1.0},
+                      StoredCase{"AboveFull", "[playback]\nvolume=7\n", 1.0},
+                      StoredCase{"Negative", "[playback]\nvolume=-0.5\n", 1.0},
+                      StoredCase{"List", "[playback]\nvolume=0.1, 0.2\n", 1.0},
+                      StoredCase{"Binary", std::string("\x00\xff\xfe[\x01\x02volume=\x80\n\n\x00", 14), 1.0},
+                      StoredCase{"UnclosedSection", "[playback\nvolume=0.4\n", 1.0}),
+    [](const ::testing::TestParamInfo<StoredCase>& info) { return std::string(info.param.name); });
+
+TEST_F(RememberedSettingsTest, AFileThatCannotBeWrittenIsPassedBy) {
+  write("file", "not a folder");
+  const RememberedSettings underAFile(path("file/ravnel-player.conf"));  // even root cannot write here
+  EXPECT_FALSE(underAFile.saveVolume(0.5));
+  EXPECT_DOUBLE_EQ(underAFile.volume(), 1.0);
+  EXPECT_FALSE(RememberedSettings(path("nan.conf")).saveVolume(std::nan("")));
+}
+
+TEST_F(RememberedSettingsTest, AReadOnlyFolderIsPassedBy) {
+  if (::geteuid() == 0) GTEST_SKIP() << "as root a read-only folder takes writes all the same (the case under a file covers it)";
+  fs::create_directories(dir + "/locked");
+  write("locked/s.conf", "[playback]\nvolume=0.2\n");
+  fs::permissions(dir + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
+  fs::permissions(dir + "/locked/s.conf", fs::perms::owner_read);
+  const RememberedSettings settings(path("locked/s.conf"));
+  EXPECT_DOUBLE_EQ(settings.volume(), 0.2);
+  EXPECT_FALSE(settings.saveVolume(0.9));
+  EXPECT_DOUBLE_EQ(settings.volume(), 0.2);
+}
+
+}  // namespace
+}  // namespace ravnel::testing

@@ -307,6 +307,7 @@ TEST_P(GaplessJoin, NextFileFollowsTheLastSampleWithoutSilence) {
 INSTANTIATE_TEST_SUITE_P(
     Files, GaplessJoin,
     ::testing::Values(JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-440-stereo-44k-cbr.mp3"},
+                      JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-1000-mono-48k-vbr.mp3"},
                       JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-1000-mono-48k-vbr.mp3"},
                       JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-440-mono-22k-mpeg2.mp3"}),
     [](const auto& info) {

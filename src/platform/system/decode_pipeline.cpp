@@ -115,11 +115,18 @@ void DecodePipeline::handleOpen(const Command& command) {
   const bool join = command.append &&
                     (fileState_ == FileState::EndReported || fileState_ == FileState::Drained);
   if (!join) flushRing();
-  closeFile();
+  closeFile(join);
   path_ = command.path;
   if (path_.empty()) return;
   if (!openFile(command.openSerial)) return;
-  setSegment(command.positionSerial, 0.0);
+  // A file of the same format goes on through the stream that holds the last frames of the one
+  // before; another format needs a stream of its own, so those frames come out first.
+  if (converterHeld_ && (decoder_.rate() != converter_.inputRate() ||
+                         decoder_.channels() != converter_.inputChannels()))
+    releaseConverter();
+  converterHeld_ = false;
+  // Joined, the file starts where the one before ends, frames still in the stream included.
+  setSegment(command.positionSerial, 0.0, join ? fileEnd_ : playout_.ring().writtenFrames());
   ensureDevice(command.commandSerial);
 }
 
@@ -131,7 +138,7 @@ void DecodePipeline::handleSeek(const Command& command, double seconds) {
   const double reached = decoder_.seek(seconds);
   decodeDone_ = false;
   fileState_ = FileState::Decoding;
-  setSegment(command.positionSerial, reached);
+  setSegment(command.positionSerial, reached, playout_.ring().writtenFrames());
   if (command.kind == Command::Kind::Seek && playout_.outputOn()) ensureDevice(command.commandSerial);
 }
 
@@ -141,7 +148,7 @@ void DecodePipeline::handlePlay(const Command& command) {
     positionSerial_ = command.positionSerial;
     flushRing();
     if (!openFile(command.openSerial)) return;
-    setSegment(command.positionSerial, 0.0);
+    setSegment(command.positionSerial, 0.0, playout_.ring().writtenFrames());
   }
   ensureDevice(command.commandSerial);
 }
@@ -186,14 +193,16 @@ bool DecodePipeline::ensureDevice(std::uint64_t commandSerial) {
 void DecodePipeline::flushRing() {
   output_.clear();
   outputDone_ = 0;
+  converterHeld_ = false;
   converter_.close();
   converterNeedsRenew_ = false;
   playout_.discardQueued();
 }
 
-void DecodePipeline::closeFile() {
+void DecodePipeline::closeFile(bool keepHeldStream) {
   decoder_.close();
-  converter_.close();
+  if (!keepHeldStream) releaseConverter();
+  if (!converterHeld_) converter_.close();
   converterNeedsRenew_ = false;
   input_.clear();
   output_.clear();
@@ -202,10 +211,27 @@ void DecodePipeline::closeFile() {
   fileState_ = FileState::None;
 }
 
-void DecodePipeline::setSegment(std::uint64_t positionSerial, double baseSeconds) {
+void DecodePipeline::setSegment(std::uint64_t positionSerial, double baseSeconds, std::uint64_t startFrame) {
   std::lock_guard lock(mutex_);
-  segment_ = Segment{positionSerial, playout_.ring().writtenFrames(), baseSeconds,
-                     device_.isOpen() ? device_.rate() : options_.deviceRate};
+  segment_ = Segment{positionSerial, startFrame, baseSeconds, device_.isOpen() ? device_.rate() : options_.deviceRate};
+}
+
+// The held stream's last frames into the ring, and the stream closed. The ring has room: it holds
+// twice what the decoder keeps queued.
+void DecodePipeline::releaseConverter() {
+  if (!converterHeld_) return;
+  converterHeld_ = false;
+  converter_.finish();
+  constexpr int channels = SdlAudioDevice::channels();
+  SampleRing& ring = playout_.ring();
+  while (const std::size_t frames = converter_.available()) {
+    if (!converter_.take(output_, std::min(frames, kPushFrames))) break;
+    ring.push(output_.data(), output_.size() / channels);
+  }
+  output_.clear();
+  outputDone_ = 0;
+  converter_.close();
+  fileEnd_ = ring.writtenFrames();
 }
 
 // One step of moving audio towards the ring; false when there is nothing to do right now.
@@ -244,12 +270,12 @@ bool DecodePipeline::pump() {
     return true;
   }
   if (decodeDone_) {
-    if (!converter_.finished()) {
-      converter_.finish();
-      return true;
-    }
+    // The resampler's last frames stay in the stream for now: a file of the same format appended
+    // next runs through the same filter, with no edge at the join. checkEnd() lets them out in
+    // time when none comes.
     fileState_ = FileState::Finished;
-    fileEnd_ = ring.writtenFrames();
+    converterHeld_ = !converter_.finished();
+    fileEnd_ = ring.writtenFrames() + (converterHeld_ ? converter_.held() : 0);
     return true;
   }
   const Mp3Decoder::Result result = decoder_.read(input_, kDecodeFrames);
@@ -312,6 +338,12 @@ bool DecodePipeline::pumpDirect() {
 
 void DecodePipeline::checkEnd() {
   if (fileState_ != FileState::Finished && fileState_ != FileState::EndReported) return;
+  if (converterHeld_) {
+    // Let the held frames out while the device has two buffers and a little more still to play.
+    const std::uint64_t inRing = playout_.ring().writtenFrames() - playout_.ring().readFrames();
+    const auto margin = static_cast<std::uint64_t>(2 * options_.deviceBufferFrames + device_.rate() / 20);
+    if (inRing <= margin) releaseConverter();
+  }
   const std::uint64_t played = playout_.ring().readFrames();
   const std::uint64_t left = fileEnd_ > played ? fileEnd_ - played : 0;
   if (fileState_ == FileState::Finished &&

@@ -84,8 +84,9 @@ class DecodePipeline {
   bool openFile(std::uint64_t openSerial);
   bool ensureDevice(std::uint64_t commandSerial);
   void flushRing();
-  void closeFile();
-  void setSegment(std::uint64_t positionSerial, double baseSeconds);
+  void closeFile(bool keepHeldStream = false);
+  void releaseConverter();
+  void setSegment(std::uint64_t positionSerial, double baseSeconds, std::uint64_t startFrame);
   bool pump();
   bool pumpDirect();
   void checkEnd();
@@ -107,12 +108,13 @@ class DecodePipeline {
   SdlAudioDevice device_;
   FormatConverter converter_;         // the file's format to the device's
   bool converterNeedsRenew_ = false;  // the file changed format: replace the stream once drained
+  bool converterHeld_ = false;  // the file's input is all in converter_, its last frames held back
   std::vector<float> input_;          // decoded frames not yet given to the converter
   std::vector<float> output_;         // device frames not yet in the ring
   std::size_t outputDone_ = 0;        // frames of output_ already pushed
   bool decodeDone_ = false;           // the decoder has given its last frame
   FileState fileState_ = FileState::None;
-  std::uint64_t fileEnd_ = 0;  // ring frame just past the current file's last frame
+  std::uint64_t fileEnd_ = 0;  // ring frame just past the current file's last frame (maybe not yet in it)
   std::string path_;
   std::uint64_t positionSerial_ = 0;  // of the command that set where the decoder is
 

@@ -53,13 +53,16 @@ void FormatConverter::finish() {
 std::size_t FormatConverter::available() const {
   std::size_t frames = static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream_))) /
                        (sizeof(float) * kOutputChannels);
-  if (finished_) {
-    // Past the input's own frames there is only the padding put in by finish().
-    const auto expected = static_cast<std::uint64_t>(
-        std::llround(static_cast<double>(inputFrames_) * outputRate_ / inputRate_));
-    frames = std::min<std::uint64_t>(frames, expected > outputFrames_ ? expected - outputFrames_ : 0);
-  }
+  // Past the input's own frames there is only the padding put in by finish().
+  if (finished_) frames = std::min(frames, held());
   return frames;
+}
+
+std::size_t FormatConverter::held() const {
+  if (!stream_ || inputRate_ <= 0) return 0;
+  const auto expected = static_cast<std::uint64_t>(
+      std::llround(static_cast<double>(inputFrames_) * outputRate_ / inputRate_));
+  return static_cast<std::size_t>(expected > outputFrames_ ? expected - outputFrames_ : 0);
 }
 
 bool FormatConverter::take(std::vector<float>& out, std::size_t maxFrames) {

@@ -1,7 +1,8 @@
 #pragma once
 // The resampling and format stage, on the decoder thread: a file's float frames at its own rate
 // and channel count go in, the device's stereo float frames at the device's rate come out, through
-// one SDL_AudioStream per run of same-format audio.
+// one SDL_AudioStream per run of same-format audio: files of one format joined gaplessly share it,
+// so its filter runs straight through the join.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,8 +29,14 @@ class FormatConverter {
   void finish();
   bool finished() const { return finished_; }
 
+  int inputRate() const { return inputRate_; }
+  int inputChannels() const { return inputChannels_; }
+
   // Output frames ready to take; once finished, only those the input's own frames make.
   std::size_t available() const;
+  // Output frames the input so far will still make, held back by the resampler until more input
+  // (or finish()) comes.
+  std::size_t held() const;
   // Replaces `out` with up to maxFrames output frames; false when none came.
   bool take(std::vector<float>& out, std::size_t maxFrames);
 

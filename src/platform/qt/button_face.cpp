@@ -12,7 +12,8 @@ void takeButtonColours(QWidget* widget) {
   // Only the two field roles are the widget's own; every other colour still follows the theme.
   QPalette own;
   bool changed = false;
-  for (const auto& [field, face] : {std::pair{QPalette::Base, QPalette::Button}, {QPalette::Text, QPalette::ButtonText}})
+  for (const auto& [field, face] :
+       {std::pair{QPalette::Base, QPalette::Button}, {QPalette::Text, QPalette::ButtonText}})
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
       own.setColor(group, field, current.color(group, face));
       changed |= current.color(group, field) != current.color(group, face);

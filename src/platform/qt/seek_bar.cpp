@@ -74,8 +74,8 @@ void SeekBar::mousePressEvent(QMouseEvent* event) {
     const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
     if (!handle.contains(event->position().toPoint())) {
       const int x = event->position().toPoint().x() - groove.x() - handle.width() / 2;
-      setValue(QStyle::sliderValueFromPosition(minimum(), maximum(), x, groove.width() - handle.width(),
-                                               option.upsideDown));
+      setValue(
+          QStyle::sliderValueFromPosition(minimum(), maximum(), x, groove.width() - handle.width(), option.upsideDown));
     }
   }
   QSlider::mousePressEvent(event);

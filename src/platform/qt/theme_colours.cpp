@@ -17,7 +17,8 @@ double luminance(const QColor& colour) {
 QColor mix(const QColor& from, const QColor& to, double share) {
   auto channel = [share](double a, double b) { return a + (b - a) * share; };
   const QColor a = from.toRgb(), b = to.toRgb();
-  return QColor::fromRgbF(static_cast<float>(channel(a.redF(), b.redF())), static_cast<float>(channel(a.greenF(), b.greenF())),
+  return QColor::fromRgbF(static_cast<float>(channel(a.redF(), b.redF())),
+                          static_cast<float>(channel(a.greenF(), b.greenF())),
                           static_cast<float>(channel(a.blueF(), b.blueF())), static_cast<float>(a.alphaF()));
 }
 
@@ -31,7 +32,7 @@ double contrastRatio(const QColor& a, const QColor& b) {
 QColor readableOn(const QColor& wanted, const QColor& background, double minimum) {
   if (contrastRatio(wanted, background) >= minimum) return wanted;
   const QColor far = contrastRatio(Qt::white, background) >= contrastRatio(Qt::black, background) ? QColor(Qt::white)
-                                                                                                   : QColor(Qt::black);
+                                                                                                  : QColor(Qt::black);
   for (int step = 1; step <= 20; ++step) {
     const QColor mixed = mix(wanted, far, step / 20.0);
     if (contrastRatio(mixed, background) >= minimum) return mixed;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <random>
 
 #include "audio_test_support.h"
@@ -240,6 +241,24 @@ TEST_F(AudioEngineTest, VolumeScalesTheOutput) {
   ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
   const DiskOutput out = finish();
   EXPECT_NEAR(out.peak(), 0.5 * 0.25, 0.03);  // the fixtures' tones peak at 0.5
+}
+
+TEST_F(AudioEngineTest, VolumesOutsideTheRangeAreClampedAndNaNOrInfinityRefused) {
+  AudioEngine& engine = start();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const std::pair<double, double> table[] = {{0.25, 0.25}, {nan, 0.25}, {-nan, 0.25}, {inf, 0.25},
+                                             {-inf, 0.25}, {-1.0, 0.0},  {-inf, 0.0},  {1e300, 1.0},
+                                             {nan, 1.0},   {0.25, 0.25}};
+  for (const auto& [given, kept] : table) {
+    engine.setVolume(given);
+    EXPECT_DOUBLE_EQ(engine.volume(), kept) << given;
+  }
+  engine.setFileName(fixture("tone-1000-mono-48k-vbr.mp3"));
+  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
+  const DiskOutput out = finish();
+  EXPECT_TRUE(std::all_of(out.left.begin(), out.left.end(), [](float s) { return std::isfinite(s); }));
+  EXPECT_NEAR(out.peak(), 0.5 * 0.25, 0.03);
 }
 
 TEST_F(AudioEngineTest, NotificationsArriveOnlyThroughTheDispatcher) {

@@ -48,6 +48,8 @@ double AudioEngine::duration() const { return duration_; }
 double AudioEngine::volume() const { return playout_.volume(); }
 
 void AudioEngine::setVolume(double volume) {
+  // Not a level at all: std::clamp would let NaN through into every sample.
+  if (!std::isfinite(volume)) return;
   playout_.setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
 }
 

@@ -55,6 +55,11 @@ void AudioEngine::setVolume(double volume) {
 
 std::string AudioEngine::statusText() const {
   if (!errorText_.empty()) return errorText_;
+  switch (deviceTrouble_) {
+    case DeviceTrouble::Stalled: return "No sound: the audio output has stopped responding";
+    case DeviceTrouble::Lost: return "No sound: the audio output was lost (Play tries again)";
+    case DeviceTrouble::None: break;
+  }
   return std::string(playStateName(playState_));
 }
 
@@ -84,6 +89,8 @@ void AudioEngine::setFileName(const std::string& path) {
   pendingRewind_ = false;
   ended_ = false;
   openStateReported_ = false;
+  resumeAfterLoss_ = false;
+  if (deviceTrouble_ == DeviceTrouble::Lost) deviceTrouble_ = DeviceTrouble::None;  // it opens anew
   fileName_ = path;
   duration_ = 0.0;
   errorText_.clear();
@@ -121,6 +128,7 @@ void AudioEngine::setCurrentPosition(double seconds) {
 
 void AudioEngine::seekNow(double seconds) {
   pendingRewind_ = false;
+  resumeAfterLoss_ = false;  // a seek starts the decoding afresh, all a new device needs
   ended_ = false;
   hintSeconds_ = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
   ++positionSerial_;
@@ -134,6 +142,10 @@ void AudioEngine::play() {
   if (playState_ == PlayState::Playing && errorText_.empty()) return;
   // After the file has played out, playing again starts it from the beginning.
   if (ended_ && playState_ == PlayState::Stopped) seekNow(0.0);
+  // The device that was lost may have played at another rate than the next one will: what it
+  // left in the ring is decoded again.
+  if (resumeAfterLoss_) seekNow(lostAt_);
+  if (deviceTrouble_ == DeviceTrouble::Lost) deviceTrouble_ = DeviceTrouble::None;
   errorText_.clear();
   playState_ = PlayState::Playing;
   playout_.setOutputOn(true);
@@ -155,6 +167,7 @@ void AudioEngine::stop() {
   playout_.setOutputOn(false);
   errorText_.clear();
   pendingRewind_ = false;
+  resumeAfterLoss_ = false;
   ended_ = false;
   hintSeconds_ = 0.0;
   ++positionSerial_;
@@ -222,6 +235,25 @@ void AudioEngine::onDrained(std::uint64_t positionSerial) {
   firePlayState();
 }
 
+// The device went away (a sound server that died): the time stops where the sound did, and the
+// next Play opens a device again and goes on from there.
+void AudioEngine::onDeviceLost() {
+  deviceTrouble_ = DeviceTrouble::Lost;
+  if (fileName_.empty()) {
+    fireStatus();
+    return;
+  }
+  resumeAfterLoss_ = true;
+  lostAt_ = currentPosition();
+  if (playState_ != PlayState::Playing) {
+    fireStatus();
+    return;
+  }
+  playState_ = PlayState::Paused;
+  playout_.setOutputOn(false);
+  firePlayState();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Decoder thread
 
@@ -253,6 +285,25 @@ void AudioEngine::endOfStream(std::uint64_t positionSerial) {
 
 void AudioEngine::drained(std::uint64_t positionSerial) {
   post([this, positionSerial] { onDrained(positionSerial); });
+}
+
+void AudioEngine::deviceStalled() {
+  post([this] {
+    deviceTrouble_ = DeviceTrouble::Stalled;
+    fireStatus();
+  });
+}
+
+void AudioEngine::deviceResumed() {
+  post([this] {
+    if (deviceTrouble_ != DeviceTrouble::Stalled) return;
+    deviceTrouble_ = DeviceTrouble::None;
+    fireStatus();
+  });
+}
+
+void AudioEngine::deviceLost() {
+  post([this] { onDeviceLost(); });
 }
 
 }  // namespace ravnel

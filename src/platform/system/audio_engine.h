@@ -89,6 +89,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void onDecodeFailed(std::uint64_t positionSerial, std::string text);
   void onEndOfStream(std::uint64_t positionSerial);
   void onDrained(std::uint64_t positionSerial);
+  void onDeviceLost();
 
   // Decoder thread: the pipeline's reports, each posted to the window's thread.
   void opened(std::uint64_t openSerial, double duration) override;
@@ -97,6 +98,9 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void decodeFailed(std::uint64_t positionSerial, std::string text) override;
   void endOfStream(std::uint64_t positionSerial) override;
   void drained(std::uint64_t positionSerial) override;
+  void deviceStalled() override;
+  void deviceResumed() override;
+  void deviceLost() override;
 
   // Set in the constructor, then only read.
   const Dispatcher dispatcher_;
@@ -113,6 +117,10 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   bool ended_ = false;          // EndOfStream delivered for the loaded file, nothing started since
   bool pendingRewind_ = false;  // a rewind waiting one event-loop turn (see the gapless rule)
   bool openStateReported_ = false;  // OpenStateChange delivered for the file given last
+  // What is wrong with the sound output, if anything, shown when the file itself is fine.
+  enum class DeviceTrouble { None, Stalled, Lost } deviceTrouble_ = DeviceTrouble::None;
+  bool resumeAfterLoss_ = false;  // the next Play goes on from lostAt_ on a new device
+  double lostAt_ = 0.0;
   double hintSeconds_ = 0.0;    // position to report until the decoder has caught up
   std::uint64_t commandSerial_ = 0;
   std::uint64_t openSerial_ = 0;

@@ -18,6 +18,9 @@ constexpr int kPumpStepsPerTurn = 32;        // work between two looks at the co
 constexpr std::chrono::milliseconds kRingFullWait{1000};
 constexpr std::chrono::milliseconds kEndNearWait{10};
 constexpr std::chrono::milliseconds kIdleWait{1000};
+// A device that asks for no audio for this long while playing has stalled (a sound server that
+// was stopped, say); its buffers last a few tens of milliseconds.
+constexpr std::chrono::milliseconds kStallTime{2000};
 
 std::size_t bufferedFrames(const AudioEngineOptions& options) {
   return static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
@@ -83,6 +86,7 @@ void DecodePipeline::run() {
     bool progress = false;
     for (int i = 0; i < kPumpStepsPerTurn && pump(); ++i) progress = true;
     checkEnd();
+    checkDevice();  // at least once a second: no wait below is longer
     lock.lock();
     if (progress || quit_ || !commands_.empty()) continue;
     const bool waiting = device_.isOpen() && fileState_ != FileState::None &&
@@ -185,6 +189,9 @@ bool DecodePipeline::ensureDevice(std::uint64_t commandSerial) {
     reports_.deviceFailed(commandSerial, cannotPlay("no audio output (" + reason + ")"));
     return false;
   }
+  deviceCalls_ = device_.callbacks();
+  deviceCalledAt_ = std::chrono::steady_clock::now();
+  deviceStalled_ = false;
   std::lock_guard lock(mutex_);
   segment_.rate = device_.rate();
   return true;
@@ -354,6 +361,32 @@ void DecodePipeline::checkEnd() {
   if (fileState_ == FileState::EndReported && left == 0) {
     fileState_ = FileState::Drained;
     reports_.drained(positionSerial_);
+  }
+}
+
+void DecodePipeline::checkDevice() {
+  if (!device_.isOpen()) return;
+  if (device_.lost()) {
+    // SDL goes on calling back into nowhere, which would count as played: close it now.
+    device_.close();
+    deviceStalled_ = false;
+    reports_.deviceLost();
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const std::uint64_t calls = device_.callbacks();
+  if (calls != deviceCalls_) {
+    deviceCalls_ = calls;
+    deviceCalledAt_ = now;
+    if (deviceStalled_) {
+      deviceStalled_ = false;
+      reports_.deviceResumed();
+    }
+  } else if (!playout_.outputOn()) {
+    deviceCalledAt_ = now;  // a pause is no stall: count from when playing starts again
+  } else if (!deviceStalled_ && now - deviceCalledAt_ >= kStallTime) {
+    deviceStalled_ = true;
+    reports_.deviceStalled();
   }
 }
 

@@ -2,6 +2,7 @@
 // The engine's decoder thread: takes the window's commands, opens files, decodes them, sends their
 // frames through the format stage into the ring, opens the device, and notices where files end.
 // What it has to say goes back through Reports, called on this thread.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -49,6 +50,11 @@ class DecodePipeline {
     virtual void decodeFailed(std::uint64_t positionSerial, std::string text) = 0;
     virtual void endOfStream(std::uint64_t positionSerial) = 0;
     virtual void drained(std::uint64_t positionSerial) = 0;
+    // The device took no audio for a while as it played; it may come back (resumed).
+    virtual void deviceStalled() = 0;
+    virtual void deviceResumed() = 0;
+    // The device is gone and has been closed; the next Play opens one again.
+    virtual void deviceLost() = 0;
 
    protected:
     ~Reports() = default;
@@ -90,6 +96,7 @@ class DecodePipeline {
   bool pump();
   bool pumpDirect();
   void checkEnd();
+  void checkDevice();
   std::string cannotPlay(const std::string& reason) const;
 
   // Set in the constructor, then only read.
@@ -117,6 +124,9 @@ class DecodePipeline {
   std::uint64_t fileEnd_ = 0;  // ring frame just past the current file's last frame (maybe not yet in it)
   std::string path_;
   std::uint64_t positionSerial_ = 0;  // of the command that set where the decoder is
+  std::uint64_t deviceCalls_ = 0;     // the device's callbacks when last looked at
+  std::chrono::steady_clock::time_point deviceCalledAt_;  // ... and when that count last moved
+  bool deviceStalled_ = false;        // reported stalled, not yet resumed
 
   std::thread thread_;  // started last, joined by quit()
 };

@@ -2,23 +2,56 @@
 
 #include <SDL.h>
 
+#include <chrono>
+#include <cstring>
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace ravnel {
 namespace {
 
 // SDL's subsystem start and stop are not safe to run from two threads at once; each engine opens
-// its device from its own decoder thread.
+// its device from its own decoder thread. Never destroyed: a close left running may hold it
+// while the program ends.
 std::mutex& sdlMutex() {
-  static std::mutex mutex;
-  return mutex;
+  static auto* mutex = new std::mutex;
+  return *mutex;
+}
+
+// std::timed_mutex would do, but its timed wait is invisible to ThreadSanitizer.
+bool lockWithin(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!lock.try_lock()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+// How long an open waits for a close still running elsewhere, and how long a close waits for SDL
+// before leaving it to finish on its own: a stopped sound server would otherwise hold the caller
+// (and the program's exit) until it is continued.
+constexpr std::chrono::milliseconds kOpenWait{2000};
+constexpr std::chrono::milliseconds kCloseWait{400};
+
+void fillFromSdl(void* userdata, Uint8* stream, int bytes) {
+  auto* callback = static_cast<SdlAudioDevice::Callback*>(userdata);
+  callback->calls.fetch_add(1, std::memory_order_relaxed);
+  if (callback->cut.load(std::memory_order_acquire)) {
+    std::memset(stream, 0, static_cast<std::size_t>(bytes));
+    return;
+  }
+  callback->fill(callback->user, reinterpret_cast<float*>(stream),
+                 bytes / static_cast<int>(sizeof(float) * SdlAudioDevice::channels()));
 }
 
 }  // namespace
 
 std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* user) {
   close();
-  std::lock_guard lock(sdlMutex());
+  std::unique_lock lock(sdlMutex(), std::defer_lock);
+  if (!lockWithin(lock, kOpenWait)) return "the audio output is still busy closing";
   // SDL would otherwise catch SIGINT and SIGTERM to queue a quit event nobody reads, and the
   // player could no longer be ended by a signal (at logout, say).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -27,27 +60,24 @@ std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* us
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Ravnel Player");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Music");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
+  auto callback = std::make_shared<Callback>();
+  callback->fill = fill;
+  callback->user = user;
   SDL_AudioSpec want{};
   want.freq = rate;
   want.format = AUDIO_F32SYS;
   want.channels = static_cast<Uint8>(channels());
   want.samples = static_cast<Uint16>(bufferFrames);
-  fill_ = fill;
-  user_ = user;
-  want.callback = [](void* self, Uint8* stream, int bytes) {
-    const auto* device = static_cast<const SdlAudioDevice*>(self);
-    device->fill_(device->user_, reinterpret_cast<float*>(stream),
-                  bytes / static_cast<int>(sizeof(float) * channels()));
-  };
-  want.userdata = this;
+  want.callback = &fillFromSdl;
+  want.userdata = callback.get();
   SDL_AudioSpec have{};
-  const SDL_AudioDeviceID device =
-      SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
     std::string reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return reason.empty() ? "no audio output" : reason;
   }
+  callback_ = std::move(callback);
   device_ = device;
   rate_ = have.freq;
   SDL_PauseAudioDevice(device, 0);
@@ -56,11 +86,39 @@ std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* us
 
 void SdlAudioDevice::close() {
   if (device_ == 0) return;
-  std::lock_guard lock(sdlMutex());
-  SDL_CloseAudioDevice(device_);
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  const SDL_AudioDeviceID device = device_;
   device_ = 0;
   rate_ = 0;
+  // SDL's lock is the one its audio thread holds around each callback, so after this no call of
+  // fill is running or will run. It is not held while the thread waits on the sound server.
+  SDL_LockAudioDevice(device);
+  callback_->cut.store(true, std::memory_order_release);
+  SDL_UnlockAudioDevice(device);
+  // SDL_CloseAudioDevice joins SDL's audio thread, which may be waiting on a server that has
+  // stopped: the close runs on a thread of its own that keeps the callback record alive.
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> closed = done->get_future();
+  std::thread closer([device, callback = callback_, done] {
+    {
+      std::lock_guard lock(sdlMutex());
+      SDL_CloseAudioDevice(device);
+      SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    SDL_TLSCleanup();  // SDL keeps per-thread error text; this thread is not one SDL made
+    done->set_value();
+  });
+  // In time, the closer is joined: nothing of the device outlives the close.
+  if (closed.wait_for(kCloseWait) == std::future_status::ready)
+    closer.join();
+  else
+    closer.detach();
+  callback_.reset();
 }
+
+std::uint64_t SdlAudioDevice::callbacks() const {
+  return callback_ ? callback_->calls.load(std::memory_order_relaxed) : 0;
+}
+
+bool SdlAudioDevice::lost() const { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
 
 }  // namespace ravnel

@@ -1,6 +1,7 @@
 #include "catalogue/text.h"
 
 #include <unicode/ucasemap.h>
+#include <unicode/ustring.h>
 #include <unicode/utf8.h>
 
 #include <algorithm>
@@ -115,6 +116,13 @@ bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
     return compareIgnoringCase(text.substr(0, prefix.size()), prefix) == 0;
   }
   return foldCase(text).starts_with(foldCase(prefix));
+}
+
+bool isValidUtf8(std::string_view text) {
+  UErrorCode error = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &error);
+  return error != U_INVALID_CHAR_FOUND && error != U_ILLEGAL_CHAR_FOUND;
 }
 
 }  // namespace ravnel

@@ -20,4 +20,7 @@ int compareIgnoringCase(std::string_view a, std::string_view b);
 bool equalIgnoringCase(std::string_view a, std::string_view b);
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix);
 
+// Whether text is well-formed UTF-8 throughout.
+bool isValidUtf8(std::string_view text);
+
 }  // namespace ravnel

@@ -4,17 +4,8 @@
 #include "catalogue/folder_name.h"
 #include "catalogue/text.h"
 
-#include <unicode/ustring.h>
-
 namespace ravnel {
 namespace {
-
-bool validUtf8(std::string_view text) {
-  UErrorCode error = U_ZERO_ERROR;
-  int32_t length = 0;
-  u_strFromUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &error);
-  return error != U_INVALID_CHAR_FOUND && error != U_ILLEGAL_CHAR_FOUND;
-}
 
 std::string latin1ToUtf8(std::string_view text) {
   std::string out;
@@ -61,7 +52,7 @@ std::vector<M3uEntry> m3uEntries(std::string_view text, std::string_view listFol
       entry.problem = std::move(local.problem);
     } else {
       entry.path = resolved(line, listFolder);
-      if (!validUtf8(line)) entry.latin1Path = resolved(latin1ToUtf8(line), listFolder);
+      if (!isValidUtf8(line)) entry.latin1Path = resolved(latin1ToUtf8(line), listFolder);
     }
     entries.push_back(std::move(entry));
   }

@@ -192,7 +192,12 @@ TEST_F(CloseFaults, ClosingTheWindowMidWalkOrMidPlaybackEndsEverything) {
     }
     if (c.walking) {
       QTest::mouseClick(control("Command4"), Qt::LeftButton);
-      ASSERT_TRUE(waitFor([&] { return control<QLabel>("ScanProgressText")->text().contains("Reading " + QString::fromStdString(drive) + "/d"); }));
+      // A long folder is shortened in the middle; its tail, below the drive, stays whole.
+      const QString belowDrive = "/" + QString::fromStdString(lastComponent(drive)) + "/d";
+      ASSERT_TRUE(waitFor([&] {
+        const QString text = control<QLabel>("ScanProgressText")->text();
+        return text.contains("Reading ") && text.contains(belowDrive);
+      }));
       ASSERT_TRUE(form->scanning());
     }
     {

@@ -100,7 +100,9 @@ bool isMp3Name(std::string_view name) {
   return tail[0] == '.' && (tail[1] | 0x20) == 'm' && (tail[2] | 0x20) == 'p' && tail[3] == '3';
 }
 
-DiskDirectoryReader::DiskDirectoryReader(std::string root) : root_(std::move(root)) {
+DiskDirectoryReader::DiskDirectoryReader(std::string root) : root_(std::move(root)) {}
+
+void DiskDirectoryReader::findVolume() {
   struct stat info {};
   if (::stat(root_.c_str(), &info) == 0) {
     volume_ = info.st_dev;
@@ -109,6 +111,9 @@ DiskDirectoryReader::DiskDirectoryReader(std::string root) : root_(std::move(roo
 }
 
 ReadResult DiskDirectoryReader::read(const std::string& path) {
+  // On the first read, not in the constructor: the window makes readers, and a share's server
+  // may not answer.
+  std::call_once(volumeFound_, [this] { findVolume(); });
   // The root may itself be reached through a link (a drive named by a symlinked path); below it,
   // O_NOFOLLOW makes sure no directory link is ever entered, even one swapped in during the walk.
   const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (path == root_ ? 0 : O_NOFOLLOW);

@@ -5,6 +5,7 @@
 // entered, and only regular files (or links to one) named *.mp3, in any case, count as MP3 files.
 #include "catalogue/walk.h"
 
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 
@@ -12,12 +13,17 @@ namespace ravnel {
 
 class DiskDirectoryReader : public DirectoryReader {
  public:
-  // root is the volume root the walk starts from; the walk stays on its volume.
+  // root is the volume root the walk starts from; the walk stays on its volume. Nothing is read
+  // until the first read(), which may come from any thread.
   explicit DiskDirectoryReader(std::string root);
   ReadResult read(const std::string& path) override;
 
  private:
+  void findVolume();
+
   std::string root_;
+  // Found once by whichever thread reads first; read() may run on several threads at once.
+  std::once_flag volumeFound_;
   dev_t volume_ = 0;
   bool volumeKnown_ = false;
 };

@@ -1,0 +1,157 @@
+// A read-only passthrough file system that answers every listing and every lookup after a delay,
+// as a share on a slow network does, and that can be told to stop answering altogether, as a
+// dead server does. For the tests and the benchmarks.
+//
+//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [-f] [other FUSE options]
+//
+// --delay-ms   milliseconds before each listing (readdir) and lookup (getattr); default 1
+// --no-types   listings give no entry types (DT_UNKNOWN), as some file systems do, so every
+//              entry needs a lookup
+// SIGUSR1 makes every request hang until SIGUSR2.
+#define FUSE_USE_VERSION 31
+#include <fuse.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+  unsigned delayMs = 1;
+  int noTypes = 0;
+};
+
+Options options;
+std::string source;
+std::atomic<bool> hanging{false};
+
+void onSignal(int number) { hanging.store(number == SIGUSR1); }
+
+// Every request the daemon answers goes through here first.
+void wait(bool delayed) {
+  while (hanging.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  if (delayed && options.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
+}
+
+std::string real(const char* path) { return source + path; }
+
+void* init(fuse_conn_info*, fuse_config* config) {
+  // What a network client caches: a lookup holds for a second.
+  config->entry_timeout = 1.0;
+  config->attr_timeout = 1.0;
+  config->negative_timeout = 1.0;
+  config->use_ino = 1;
+  return nullptr;
+}
+
+int getattr(const char* path, struct stat* info, fuse_file_info*) {
+  wait(true);
+  return ::lstat(real(path).c_str(), info) == 0 ? 0 : -errno;
+}
+
+int readlink(const char* path, char* buffer, std::size_t size) {
+  wait(false);
+  const ssize_t length = ::readlink(real(path).c_str(), buffer, size - 1);
+  if (length < 0) return -errno;
+  buffer[length] = '\0';
+  return 0;
+}
+
+int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
+  wait(true);
+  DIR* dir = ::opendir(real(path).c_str());
+  if (!dir) return -errno;
+  while (const dirent* entry = ::readdir(dir)) {
+    struct stat type {};
+    type.st_ino = entry->d_ino;
+    if (!options.noTypes) type.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+    if (fill(buffer, entry->d_name, &type, 0, static_cast<fuse_fill_dir_flags>(0))) break;
+  }
+  ::closedir(dir);
+  return 0;
+}
+
+int open(const char* path, fuse_file_info* file) {
+  wait(false);
+  if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
+  const int fd = ::open(real(path).c_str(), file->flags);
+  if (fd < 0) return -errno;
+  file->fh = static_cast<uint64_t>(fd);
+  return 0;
+}
+
+int read(const char*, char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
+  wait(false);
+  const ssize_t got = ::pread(static_cast<int>(file->fh), buffer, size, offset);
+  return got < 0 ? -errno : static_cast<int>(got);
+}
+
+int release(const char*, fuse_file_info* file) {
+  ::close(static_cast<int>(file->fh));
+  return 0;
+}
+
+int statfs(const char* path, struct statvfs* info) {
+  wait(false);
+  return ::statvfs(real(path).c_str(), info) == 0 ? 0 : -errno;
+}
+
+const fuse_opt kOptions[] = {
+    {"--delay-ms=%u", offsetof(Options, delayMs), 0},
+    {"--no-types", offsetof(Options, noTypes), 1},
+    FUSE_OPT_END,
+};
+
+// The first argument that is not an option is the source folder; the rest go to FUSE.
+int takeSource(void*, const char* arg, int key, fuse_args*) {
+  if (key == FUSE_OPT_KEY_NONOPT && source.empty()) {
+    char resolved[PATH_MAX];
+    if (!::realpath(arg, resolved)) {
+      std::fprintf(stderr, "ravnel_delay_fs: %s: %s\n", arg, std::strerror(errno));
+      std::exit(2);
+    }
+    source = resolved;
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  fuse_args args = FUSE_ARGS_INIT(argc, argv);
+  if (fuse_opt_parse(&args, &options, kOptions, takeSource) != 0 || source.empty()) {
+    std::fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [FUSE options]\n", argv[0]);
+    return 2;
+  }
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  ::sigaction(SIGUSR1, &action, nullptr);
+  ::sigaction(SIGUSR2, &action, nullptr);
+  fuse_operations operations{};
+  operations.init = init;
+  operations.getattr = getattr;
+  operations.readlink = readlink;
+  operations.readdir = readdir;
+  operations.open = open;
+  operations.read = read;
+  operations.release = release;
+  operations.statfs = statfs;
+  fuse_opt_add_arg(&args, "-oro,default_permissions,fsname=ravnel_delay_fs");
+  const int status = fuse_main(args.argc, args.argv, &operations, nullptr);
+  fuse_opt_free_args(&args);
+  return status;
+}

@@ -23,14 +23,18 @@ ScanJob::ScanJob(std::shared_ptr<DirectoryReader> reader, std::string root, Walk
     : QObject(parent), reader_(std::move(reader)), root_(std::move(root)), options_(options) {}
 
 ScanJob::~ScanJob() {
+  const bool walking = thread_.joinable();
   cancel();
   if (thread_.joinable()) thread_.join();
+  // Closed mid-walk: give readers that are merely slow a moment to end with the job; one held by
+  // a share that stopped answering is left behind instead of holding the window.
+  if (walking) readersLeft_.join(std::chrono::milliseconds(300));
 }
 
 void ScanJob::start() {
   thread_ = std::thread([this] {
     Observer observer(*this);
-    result_ = walkDriveReadingAhead(root_, reader_, lists_, options_, &observer);
+    result_ = walkDriveReadingAhead(root_, reader_, lists_, options_, &observer, ReadAheadLimits{}, &readersLeft_);
     // Delivered on the window's thread; dropped if the job is destroyed first.
     postToThreadOf(this, [this] {
       if (thread_.joinable()) thread_.join();

@@ -52,6 +52,7 @@ class ScanJob : public QObject {
   // Written by the walker only; read by the window after finished().
   ScanLists lists_;
   WalkResult result_;
+  ReadersLeft readersLeft_;  // readers still in a read when the walk returned
 
   std::thread thread_;
 };

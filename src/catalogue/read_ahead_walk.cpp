@@ -9,14 +9,13 @@
 #include <unordered_set>
 
 namespace ravnel {
-namespace {
 
 using namespace std::chrono_literals;
 
 // Shared by the walking thread and the readers; every field under `mutex`. Owned jointly, so a
 // reader left in a hung read keeps it alive after the walk has returned.
-struct Pool {
-  Pool(std::shared_ptr<DirectoryReader> r, const ReadAheadLimits& limits, char separator)
+struct ReadAheadPool {
+  ReadAheadPool(std::shared_ptr<DirectoryReader> r, const ReadAheadLimits& limits, char separator)
       : reader(std::move(r)), ahead(static_cast<std::size_t>(std::max(1, limits.directoriesAhead))),
         separator(separator) {}
 
@@ -102,37 +101,58 @@ struct Pool {
   }
 };
 
-}  // namespace
+ReadersLeft& ReadersLeft::operator=(ReadersLeft&& other) noexcept {
+  detach();
+  pool_ = std::move(other.pool_);
+  threads_ = std::move(other.threads_);
+  other.threads_.clear();
+  return *this;
+}
+
+ReadersLeft::~ReadersLeft() { detach(); }
+
+void ReadersLeft::detach() {
+  for (std::thread& thread : threads_) thread.detach();
+  threads_.clear();
+  pool_.reset();
+}
+
+bool ReadersLeft::join(std::chrono::milliseconds within) {
+  if (threads_.empty()) return true;
+  std::unique_lock lock(pool_->mutex);
+  const int readers = static_cast<int>(threads_.size());
+  if (!pool_->ready.wait_for(lock, within, [&] { return pool_->finished == readers; })) return false;
+  lock.unlock();
+  for (std::thread& thread : threads_) thread.join();
+  threads_.clear();
+  pool_.reset();
+  return true;
+}
 
 WalkResult walkDriveReadingAhead(const std::string& root, std::shared_ptr<DirectoryReader> reader, ScanLists& lists,
-                                 const WalkOptions& options, WalkObserver* observer, const ReadAheadLimits& limits) {
-  auto pool = std::make_shared<Pool>(std::move(reader), limits, options.separator);
+                                 const WalkOptions& options, WalkObserver* observer, const ReadAheadLimits& limits,
+                                 ReadersLeft* left) {
+  auto pool = std::make_shared<ReadAheadPool>(std::move(reader), limits, options.separator);
   pool->pending.push_back(root);
   const int readers = std::max(1, limits.readers);
-  std::vector<std::thread> threads;
-  threads.reserve(static_cast<std::size_t>(readers));
-  for (int i = 0; i < readers; ++i) threads.emplace_back([pool] { pool->readLoop(); });
+  ReadersLeft started;
+  started.pool_ = pool;
+  started.threads_.reserve(static_cast<std::size_t>(readers));
+  for (int i = 0; i < readers; ++i) started.threads_.emplace_back([pool] { pool->readLoop(); });
 
   const WalkResult result = walkListings(
       root, [&](const std::string& path) { return pool->fetch(path, observer); }, lists, options, observer);
 
-  std::unique_lock lock(pool->mutex);
-  pool->stopping = true;
-  pool->pending.clear();
-  pool->done.clear();
-  pool->work.notify_all();
-  pool->ready.wait_for(lock, std::chrono::milliseconds(limits.stopWaitMilliseconds),
-                       [&] { return pool->finished == readers; });
-  const bool allFinished = pool->finished == readers;
-  lock.unlock();
-  // Readers that are still inside a read (a share that stopped answering) are left to end on
-  // their own; they hold the pool, never the lists.
-  for (std::thread& thread : threads) {
-    if (allFinished)
-      thread.join();
-    else
-      thread.detach();
+  {
+    std::lock_guard lock(pool->mutex);
+    pool->stopping = true;
+    pool->pending.clear();
+    pool->done.clear();
+    pool->work.notify_all();
   }
+  // Readers that are still inside a read (a share that stopped answering) are not waited for
+  // long; they hold the pool, never the lists.
+  if (!started.join(std::chrono::milliseconds(limits.stopWaitMilliseconds)) && left) *left = std::move(started);
   return result;
 }
 

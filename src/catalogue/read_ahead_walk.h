@@ -9,7 +9,10 @@
 // owns its share of the state and the reader, and touches nothing of the walk's once it ends.
 #include "catalogue/walk.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace ravnel {
 
@@ -19,10 +22,34 @@ struct ReadAheadLimits {
   int stopWaitMilliseconds = 50;  // at the end, how long to wait for readers still in a read
 };
 
+struct ReadAheadPool;
+
+// The readers a walk left still inside a read when it returned. They can be waited for later;
+// whatever has not ended by then is left to end on its own.
+class ReadersLeft {
+ public:
+  ReadersLeft() = default;
+  ReadersLeft(ReadersLeft&&) noexcept = default;
+  ReadersLeft& operator=(ReadersLeft&& other) noexcept;
+  ~ReadersLeft();  // leaves behind any reader still running
+
+  // Joins every reader if all end within the time; true when none is left.
+  bool join(std::chrono::milliseconds within);
+
+ private:
+  friend WalkResult walkDriveReadingAhead(const std::string&, std::shared_ptr<DirectoryReader>, ScanLists&,
+                                          const WalkOptions&, WalkObserver*, const ReadAheadLimits&, ReadersLeft*);
+  void detach();
+
+  std::shared_ptr<ReadAheadPool> pool_;
+  std::vector<std::thread> threads_;
+};
+
 // reader.read() is called from several threads at once. Cancel (observer->cancelled()) is
-// noticed within about 10 ms even while a read hangs.
+// noticed within about 10 ms even while a read hangs. Readers still in a read after
+// limits.stopWaitMilliseconds go to *left when given, else are left to end on their own.
 WalkResult walkDriveReadingAhead(const std::string& root, std::shared_ptr<DirectoryReader> reader, ScanLists& lists,
                                  const WalkOptions& options, WalkObserver* observer = nullptr,
-                                 const ReadAheadLimits& limits = {});
+                                 const ReadAheadLimits& limits = {}, ReadersLeft* left = nullptr);
 
 }  // namespace ravnel

@@ -78,7 +78,8 @@ void Form1::startScan(std::string mode) {
   Combo1->clear();
   const std::string root = currentDriveRoot();
   const WalkOptions options = beginScanCommand(lists_, Combo1->state().rows, SearchMode, root);
-  scan_ = std::make_unique<ScanJob>(c_.directoryReader(root), root, options);
+  const bool remote = driveIndex_ >= 0 && drives_[static_cast<std::size_t>(driveIndex_)].remote;
+  scan_ = std::make_unique<ScanJob>(c_.directoryReader(root), root, options, remote);
   connect(scan_.get(), &ScanJob::finished, this, &Form1::finishScan);
   setScanning(true);
   scan_->start();

@@ -19,8 +19,9 @@ class ScanJob::Observer : public WalkObserver {
   ScanJob& job_;
 };
 
-ScanJob::ScanJob(std::shared_ptr<DirectoryReader> reader, std::string root, WalkOptions options, QObject* parent)
-    : QObject(parent), reader_(std::move(reader)), root_(std::move(root)), options_(options) {}
+ScanJob::ScanJob(std::shared_ptr<DirectoryReader> reader, std::string root, WalkOptions options, bool remote,
+                 QObject* parent)
+    : QObject(parent), reader_(std::move(reader)), root_(std::move(root)), options_(options), remote_(remote) {}
 
 ScanJob::~ScanJob() {
   const bool walking = thread_.joinable();
@@ -34,7 +35,10 @@ ScanJob::~ScanJob() {
 void ScanJob::start() {
   thread_ = std::thread([this] {
     Observer observer(*this);
-    result_ = walkDriveReadingAhead(root_, reader_, lists_, options_, &observer, ReadAheadLimits{}, &readersLeft_);
+    if (remote_)
+      result_ = walkDriveReadingAhead(root_, reader_, lists_, options_, &observer, ReadAheadLimits{}, &readersLeft_);
+    else
+      result_ = walkDrive(root_, *reader_, lists_, options_, &observer);
     // Delivered on the window's thread; dropped if the job is destroyed first.
     postToThreadOf(this, [this] {
       if (thread_.joinable()) thread_.join();

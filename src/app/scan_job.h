@@ -1,8 +1,9 @@
 #pragma once
 // Runs one drive walk on a thread of its own, so the window stays responsive and can show
 // progress and cancel. The lists it fills belong to the walking thread until finished() fires;
-// then the window takes them. Directories are read ahead on a small pool; a read that never
-// returns holds neither the walk nor the window (the walk's thread only ever waits with a timeout).
+// then the window takes them. On a remote drive directories are read ahead on a small pool, and
+// a read that never returns holds neither the walk nor the window (the walk's thread only ever
+// waits with a timeout); on a local drive the walk's thread reads them itself, which is cheaper.
 #include "catalogue/read_ahead_walk.h"
 
 #include <QObject>
@@ -18,7 +19,8 @@ namespace ravnel {
 class ScanJob : public QObject {
   Q_OBJECT
  public:
-  ScanJob(std::shared_ptr<DirectoryReader> reader, std::string root, WalkOptions options, QObject* parent = nullptr);
+  ScanJob(std::shared_ptr<DirectoryReader> reader, std::string root, WalkOptions options, bool remote,
+          QObject* parent = nullptr);
   ~ScanJob() override;  // cancels a running walk and joins its thread (promptly, even on a hung read)
 
   void start();
@@ -42,6 +44,7 @@ class ScanJob : public QObject {
   std::shared_ptr<DirectoryReader> reader_;  // shared with readers that may outlive the job
   const std::string root_;
   const WalkOptions options_;
+  const bool remote_;  // read ahead on the pool
 
   // Shared with the walking thread.
   std::atomic<bool> cancelRequested_{false};  // written by the window, read by the walker

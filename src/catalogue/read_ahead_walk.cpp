@@ -7,6 +7,7 @@
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace ravnel {
 
@@ -24,26 +25,34 @@ struct ReadAheadPool {
   const char separator;
 
   std::mutex mutex;
-  std::condition_variable work;   // readers wait for a path to read
-  std::condition_variable ready;  // the walk waits for a result; the end waits for the readers
-  std::vector<std::string> pending;                 // known, not yet read; the back is read first
-  std::unordered_set<std::string> reading;          // being read now
+  std::condition_variable work;   // idle readers wait for a path to read
+  std::condition_variable ready;  // the walk waits for its result; the end waits for the readers
+  std::vector<std::string> pending;                  // known, not yet read; the back is read first
+  std::string urgent;                                // the path the walk waits for; read next
+  std::unordered_set<std::string> reading;           // being read now
   std::unordered_map<std::string, ReadResult> done;  // read, not yet walked
-  std::string wanted;                               // the path the walk waits for; goes first
+  std::string awaited;                               // what the walk is blocked on, if it is
+  int idle = 0;                                      // readers waiting on `work`
   bool stopping = false;
   int finished = 0;  // readers that have left their loop
 
+  // Wakes no more readers than there is work for: on a fast disk, waking every reader for every
+  // directory costs more than the reads.
+  void wake(std::size_t jobs) {
+    for (std::size_t i = 0; i < jobs && i < static_cast<std::size_t>(idle); ++i) work.notify_one();
+  }
+
+  // The walk takes the last subdirectory first; so do the readers.
+  void queueSubdirectories(const std::string& path, const ReadResult& result) {
+    if (result.status != ReadStatus::Ok || result.listing.subdirectories.empty()) return;
+    const std::string prefix = folderPrefix(path, separator);
+    for (const std::string& name : result.listing.subdirectories) pending.push_back(prefix + name);
+    wake(result.listing.subdirectories.size());
+  }
+
   // The next path to read, or empty to wait.
   std::string take() {
-    if (!wanted.empty()) {
-      const auto it = std::find(pending.rbegin(), pending.rend(), wanted);
-      if (it != pending.rend()) {
-        std::string path = std::move(*it);
-        pending.erase(std::next(it).base());
-        wanted.clear();
-        return path;
-      }
-    }
+    if (!urgent.empty()) return std::exchange(urgent, {});
     if (pending.empty() || done.size() + reading.size() >= ahead) return {};
     std::string path = std::move(pending.back());
     pending.pop_back();
@@ -55,7 +64,9 @@ struct ReadAheadPool {
     while (!stopping) {
       std::string path = take();
       if (path.empty()) {
+        ++idle;
         work.wait(lock);
+        --idle;
         continue;
       }
       reading.insert(path);
@@ -65,14 +76,10 @@ struct ReadAheadPool {
       lock.lock();
       reading.erase(path);
       if (stopping) break;
-      if (result.status == ReadStatus::Ok) {
-        // The walk takes the last subdirectory first; so do the readers.
-        const std::string prefix = folderPrefix(path, separator);
-        for (const std::string& name : result.listing.subdirectories) pending.push_back(prefix + name);
-        work.notify_all();
-      }
+      queueSubdirectories(path, result);
+      const bool awaitedNow = path == awaited;
       done.insert_or_assign(std::move(path), std::move(result));
-      ready.notify_all();
+      if (awaitedNow) ready.notify_all();
     }
     ++finished;
     ready.notify_all();
@@ -85,16 +92,20 @@ struct ReadAheadPool {
       if (const auto it = done.find(path); it != done.end()) {
         ReadResult result = std::move(it->second);
         done.erase(it);
-        if (wanted == path) wanted.clear();
-        work.notify_one();  // room for one more ahead
+        awaited.clear();
+        if (!pending.empty()) wake(1);  // room for one more ahead
         return result;
       }
-      if (!reading.count(path) && wanted != path) {
-        // Not known to the readers (the root, or a name listed twice): ask for it first.
-        if (std::find(pending.begin(), pending.end(), path) == pending.end()) pending.push_back(path);
-        wanted = path;
-        work.notify_all();
+      if (urgent != path && !reading.count(path)) {
+        // Not read yet: it goes before everything else. (Not even known to the readers when it
+        // is the root, or a name listed twice.)
+        const auto it = std::find(pending.rbegin(), pending.rend(), path);
+        if (it != pending.rend()) pending.erase(std::next(it).base());
+        if (!urgent.empty()) pending.push_back(std::exchange(urgent, {}));
+        urgent = path;
+        wake(1);
       }
+      awaited = path;
       ready.wait_for(lock, 10ms);
       if (observer && observer->cancelled()) return std::nullopt;
     }

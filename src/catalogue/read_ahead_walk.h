@@ -1,7 +1,9 @@
 #pragma once
 // The walk with its directories read ahead on a small pool of threads. On a network share a
 // directory's latency, not the CPU, bounds the walk, so several reads are kept in flight; the
-// lists are still filled in the walk's exact order, from one read of each directory.
+// lists are still filled in the walk's exact order, from one read of each directory. (On a local
+// disk with a warm cache a read costs about as much as handing it to another thread, so there
+// the walk that reads on its own thread is cheaper: see bench/README.md.)
 //
 // The readers explore the tree in the walk's own order (last subdirectory first), at most
 // `directoriesAhead` directories ahead of it, so memory stays bounded. The directory the walk is
@@ -17,7 +19,7 @@
 namespace ravnel {
 
 struct ReadAheadLimits {
-  int readers = 8;                // threads reading directories
+  int readers = 16;               // threads reading directories
   int directoriesAhead = 1024;    // directories read (or being read) and not yet walked
   int stopWaitMilliseconds = 50;  // at the end, how long to wait for readers still in a read
 };

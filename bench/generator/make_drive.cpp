@@ -1,10 +1,13 @@
 // Writes a synthetic drive for the walk benchmarks: 20,000 folders, 30,000 MP3 files (some named
 // .MP3 or .Mp3), 100,000 other files, dot-folders and deep chains of folders. All files are empty;
-// the walk only reads names. The same seed always gives the same drive.
+// the walk only reads names. The same seed always gives the same drive. --scale N divides every
+// count by N (--scale 10: 2,000 folders, 3,000 MP3 files, 10,000 others, one deep chain), for the
+// slow-share benchmarks.
 //
-//   bench_make_drive DIR [--seed N]
+//   bench_make_drive DIR [--seed N] [--scale N]
 #include "support/synthetic_names.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,10 +23,10 @@ namespace {
 
 using ravnel::bench::NameSource;
 
-constexpr int kFolders = 20000;
-constexpr int kMp3Files = 30000;
-constexpr int kOtherFiles = 100000;
-constexpr int kDeepChains = 10;
+int folderCount = 20000;
+int mp3Count = 30000;
+int otherCount = 100000;
+int chainCount = 10;
 constexpr int kChainDepth = 40;
 
 struct Folder {
@@ -56,12 +59,27 @@ std::string join(const std::string& root, const std::string& relative) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DIR [--seed N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR [--seed N] [--scale N]\n", argv[0]);
     return 2;
   }
   const std::string root = argv[1];
   std::uint32_t seed = 1;
-  if (argc == 4 && std::string(argv[2]) == "--seed") seed = static_cast<std::uint32_t>(std::strtoul(argv[3], nullptr, 10));
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string option = argv[i];
+    const unsigned long value = std::strtoul(argv[i + 1], nullptr, 10);
+    if (option == "--seed") {
+      seed = static_cast<std::uint32_t>(value);
+    } else if (option == "--scale" && value >= 1) {
+      const int scale = static_cast<int>(value);
+      folderCount /= scale;
+      mp3Count /= scale;
+      otherCount /= scale;
+      chainCount = std::max(1, chainCount / scale);
+    } else {
+      std::fprintf(stderr, "usage: %s DIR [--seed N] [--scale N]\n", argv[0]);
+      return 2;
+    }
+  }
 
   std::error_code error;
   if (std::filesystem::exists(root, error) && !std::filesystem::is_empty(root, error)) {
@@ -72,12 +90,12 @@ int main(int argc, char** argv) {
 
   NameSource names(seed);
   std::vector<Folder> folders;
-  folders.reserve(kFolders + 1);
+  folders.reserve(folderCount + 1);
   folders.push_back(Folder{});
 
   // Deep chains first, so the rest of the tree does not grow below them.
   std::vector<std::size_t> chainEnds;
-  for (int chain = 0; chain < kDeepChains; ++chain) {
+  for (int chain = 0; chain < chainCount; ++chain) {
     std::string path = "deep " + std::to_string(chain);
     folders.push_back(Folder{path, 1, false});
     for (int level = 2; level <= kChainDepth; ++level) {
@@ -90,7 +108,7 @@ int main(int argc, char** argv) {
   // artist / album / disc folders. About 2% are dot-folders.
   std::vector<std::size_t> parents{0};
   int serial = 0;
-  while (static_cast<int>(folders.size()) - 1 < kFolders) {
+  while (static_cast<int>(folders.size()) - 1 < folderCount) {
     const Folder& parent = folders[parents[names.below(static_cast<std::uint32_t>(parents.size()))]];
     const bool dot = names.chance(2);
     std::string name = names.folderName(serial++);
@@ -114,17 +132,17 @@ int main(int argc, char** argv) {
   int mp3 = 0;
   for (std::size_t end : chainEnds) place(folders[end], names.trackName(mp3++), true);
   for (int i = 0; i < 5; ++i) place(folders[0], names.trackName(mp3++), true);  // in the root itself
-  while (mp3 < kMp3Files) {
-    const Folder& folder = folders[1 + names.below(kFolders)];
+  while (mp3 < mp3Count) {
+    const Folder& folder = folders[1 + names.below(folderCount)];
     place(folder, names.trackName(mp3++), true);
   }
-  for (int i = 0; i < kOtherFiles; ++i) place(folders[names.below(kFolders + 1)], names.otherName(i), false);
+  for (int i = 0; i < otherCount; ++i) place(folders[names.below(folderCount + 1)], names.otherName(i), false);
 
   int hiddenFolders = 0;
   for (const Folder& folder : folders) hiddenFolders += folder.hidden;
   std::printf("%s: %d folders (%d hidden), %d MP3 files (%d in hidden folders, %d named .MP3 or .Mp3), "
               "%d other files, deepest chain %d levels\n",
-              root.c_str(), kFolders, hiddenFolders, visibleMp3 + hiddenMp3, hiddenMp3, upperMp3, kOtherFiles,
+              root.c_str(), folderCount, hiddenFolders, visibleMp3 + hiddenMp3, hiddenMp3, upperMp3, otherCount,
               kChainDepth);
   return 0;
 }

@@ -1,8 +1,13 @@
 // "Add Files" end to end, from the click to a filled search box painted on the offscreen screen,
 // against the walk alone on the same drive, interleaved rounds, medians.
 //
-//   bench_add_files ROOT [ROUNDS]
+//   bench_add_files ROOT [ROUNDS] [SETTLE_MS [remote]]
+//
+// The walk alone is the one "Add Files" runs: on a local drive read on the walk's own thread, on
+// a drive given as remote read ahead on the pool. SETTLE_MS waits before each run, so that on the
+// delay file system each starts from a cold cache.
 #include "catalogue/catalogue_lists.h"
+#include "catalogue/read_ahead_walk.h"
 #include "catalogue/walk.h"
 #include "platform/system/disk_directory_reader.h"
 #include "support/bench_window.h"
@@ -13,21 +18,26 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 using namespace ravnel;
 using namespace ravnel::bench;
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s ROOT [ROUNDS]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s ROOT [ROUNDS] [SETTLE_MS [remote]]\n", argv[0]);
     return 2;
   }
   const std::string root = argv[1];
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 7;
+  const int settleMs = argc > 3 ? std::atoi(argv[3]) : 0;
+  const bool remote = argc > 4 && std::string(argv[4]) == "remote";
+  const auto settle = [settleMs] { std::this_thread::sleep_for(std::chrono::milliseconds(settleMs)); };
   useOffscreenByDefault();
   QApplication app(argc, argv);
-  BenchWindow window(root);
+  BenchWindow window(root, nullptr, remote);
   Form1& form = *window.form;
   auto* addFiles = form.findChild<QPushButton*>(QStringLiteral("Command4"));
   auto* list = form.findChild<QListView*>(QStringLiteral("Combo1List"));
@@ -48,9 +58,13 @@ int main(int argc, char** argv) {
   };
   auto walkOnce = [&] {
     const double start = nowSeconds();
-    DiskDirectoryReader reader(root);
     ScanLists lists;
-    walkDrive(root, reader, lists, WalkOptions{});
+    if (remote) {
+      walkDriveReadingAhead(root, std::make_shared<DiskDirectoryReader>(root), lists, WalkOptions{});
+    } else {
+      DiskDirectoryReader reader(root);
+      walkDrive(root, reader, lists, WalkOptions{});
+    }
     return nowSeconds() - start;
   };
 
@@ -58,7 +72,9 @@ int main(int argc, char** argv) {
   walkOnce();
   std::vector<double> endToEnd, walk;
   for (int i = 0; i < rounds; ++i) {
+    settle();
     endToEnd.push_back(addFilesOnce());
+    settle();
     walk.push_back(walkOnce());
   }
   const int rows = form.Combo1State().rows.count();
@@ -72,7 +88,7 @@ int main(int argc, char** argv) {
   std::printf("            %8.1f ms of it to scanFinished, the rest drawing\n", median(toFinished) * 1e3);
   std::printf("            %8.1f ms of it emptying the catalogue of the round before\n", emptying * 1e3);
   std::printf("  walk      %8.1f ms\n", median(walk) * 1e3);
-  std::printf("RATIO Add Files / walk = %.2f (goal <= 1.3)\n", median(endToEnd) / median(walk));
+  std::printf("RATIO Add Files / walk = %.2f\n", median(endToEnd) / median(walk));
   for (const std::string& text : window.messages.texts) std::printf("  message: %s\n", text.c_str());
   return rows > 0 ? 0 : 1;
 }

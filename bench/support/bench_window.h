@@ -24,12 +24,13 @@ class RecordedMessages : public MessageBoxes {
 
 class OneDrive : public DriveSource {
  public:
-  explicit OneDrive(std::string root) : root_(std::move(root)) {}
-  std::vector<Drive> drives() override { return {Drive{"Bench", root_}}; }
+  explicit OneDrive(std::string root, bool remote = false) : root_(std::move(root)), remote_(remote) {}
+  std::vector<Drive> drives() override { return {Drive{"Bench", root_, remote_}}; }
   bool reachable(const std::string&) override { return true; }
 
  private:
   std::string root_;
+  bool remote_;
 };
 
 // A player that plays nothing, for the benchmarks that do not measure playback.
@@ -50,8 +51,9 @@ class SilentPlayer : public MediaPlayer {
 
 // Everything a Form1 needs, kept alive beside it.
 struct BenchWindow {
-  explicit BenchWindow(const std::string& root, MediaPlayer* player = nullptr)
-      : drives(root), M1(player ? *player : silent) {
+  // remote: the drive is a share, walked with its directories read ahead as the player does there.
+  explicit BenchWindow(const std::string& root, MediaPlayer* player = nullptr, bool remote = false)
+      : drives(root, remote), M1(player ? *player : silent) {
     form = std::make_unique<Form1>(Form1::Collaborators{
         drives, [](const std::string& r) { return std::make_unique<DiskDirectoryReader>(r); }, lister, messages, M1});
     form->show();

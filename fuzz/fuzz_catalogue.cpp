@@ -95,8 +95,8 @@ using Plain = std::vector<std::string>;
 
 // Sorted insertion one row at a time, after any equal rows, in a plain list of owned strings.
 void insertSorted(Plain& rows, const SortedStringList& order, std::string row) {
-  const auto place = std::upper_bound(rows.begin(), rows.end(), row,
-                                      [&order](const std::string& a, const std::string& b) { return order.less(a, b); });
+  const auto place = std::upper_bound(
+      rows.begin(), rows.end(), row, [&order](const std::string& a, const std::string& b) { return order.less(a, b); });
   rows.insert(place, std::move(row));
 }
 

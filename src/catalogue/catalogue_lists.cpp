@@ -18,8 +18,7 @@ void emptyForAddFiles(CatalogueLists& l) {
 }
 
 void emptyForAddFolders(CatalogueLists& l) {
-  clearAll({&l.lstFoundFiles, &l.List1, &l.List11, &l.List13, &l.List50, &l.List60, &l.List80, &l.List130,
-            &l.List131});
+  clearAll({&l.lstFoundFiles, &l.List1, &l.List11, &l.List13, &l.List50, &l.List60, &l.List80, &l.List130, &l.List131});
 }
 
 std::optional<int> fileRowOf(const CatalogueLists& l, int row) {

@@ -29,11 +29,11 @@ struct CatalogueLists : ScanLists {
                      // add routine (Dirpath) and by tracking (Label6)
   // The sorted file names, one row per file; row j of List3, List6, List7, List13 and the search
   // box name the same file.
-  SortedStringList List3;           // the names; read by the add routine's match
+  SortedStringList List3;            // the names; read by the add routine's match
   SortedStringList List6{kFileTag};  // "name----n": List3's row j tagged with its arrival number;
                                      // read through fileRowOf by the add routine and tracking
-  StringList List13;                // List3's rows again; never read
-  SortedStringList List7;           // List3's rows again; read by tracking's exact match
+  StringList List13;                 // List3's rows again; never read
+  SortedStringList List7;            // List3's rows again; read by tracking's exact match
 
   // Folder catalogue, written by buildFolderCatalogue (the window's findFolders) after "Add
   // Folders".
@@ -42,8 +42,8 @@ struct CatalogueLists : ScanLists {
   StringList List50;  // arrival number of each file as text; never read
   // The sorted folder names, one row per folder; row i of List131, List130 and the search box
   // name the same folder.
-  SortedStringList List131;             // the folder names (last path component, lower-cased);
-                                        // the search box's rows are a copy
+  SortedStringList List131;              // the folder names (last path component, lower-cased);
+                                         // the search box's rows are a copy
   SortedStringList List130{kFolderTag};  // "name??????????n": List131's row i tagged with the
                                          // arrival number of the folder's first file; read by the
                                          // add routine's folder branch

@@ -13,8 +13,8 @@
 namespace ravnel {
 
 void buildFolderCatalogue(CatalogueLists& l, StringList& searchBoxRows) {
-  for (RowList* list : std::initializer_list<RowList*>{&l.List80, &l.List50, &l.List131, &l.List130, &l.List60,
-                                                       &searchBoxRows}) {
+  for (RowList* list :
+       std::initializer_list<RowList*>{&l.List80, &l.List50, &l.List131, &l.List130, &l.List60, &searchBoxRows}) {
     list->clear();
   }
 
@@ -23,8 +23,7 @@ void buildFolderCatalogue(CatalogueLists& l, StringList& searchBoxRows) {
   // search box view its names) and one "path----n" row per file (List60; List50 views its number).
   // List80 views List11's rows without their trailing separator.
   auto text = std::make_shared<RowText>();
-  for (RowList* list : std::initializer_list<RowList*>{&l.List50, &l.List130, &l.List60})
-    list->shareText(text);
+  for (RowList* list : std::initializer_list<RowList*>{&l.List50, &l.List130, &l.List60}) list->shareText(text);
   l.List80.shareText(l.List11);
 
   std::vector<std::string_view> taggedNames;

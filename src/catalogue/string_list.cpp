@@ -146,9 +146,8 @@ struct SortKey {
 };
 
 bool foldsToItself(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z');
-  });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && !(c >= 'A' && c <= 'Z'); });
 }
 
 std::size_t nameEnd(std::string_view row, std::string_view separator) {
@@ -196,9 +195,9 @@ bool SortedStringList::insert(std::string_view row) {
   std::string folded, foldedRow;
   const SortKey key = keyOf(row, separator_, folded);
   std::vector<std::string_view>& views = rows_.views_;
-  const auto place = std::upper_bound(views.begin(), views.end(), key, [this, &foldedRow](const SortKey& k, std::string_view r) {
-    return k < keyOf(r, separator_, foldedRow);
-  });
+  const auto place = std::upper_bound(
+      views.begin(), views.end(), key,
+      [this, &foldedRow](const SortKey& k, std::string_view r) { return k < keyOf(r, separator_, foldedRow); });
   views.insert(place, keep(row));
   current_ = kNoRow;
   return true;
@@ -247,7 +246,8 @@ void SortedStringList::assignNamesOf(const SortedStringList& tagged) {
   clear();
   shareText(tagged);
   rows_.views_.reserve(tagged.rows_.size());
-  for (std::string_view row : tagged.rows_.views_) rows_.views_.push_back(row.substr(0, nameEnd(row, tagged.separator_)));
+  for (std::string_view row : tagged.rows_.views_)
+    rows_.views_.push_back(row.substr(0, nameEnd(row, tagged.separator_)));
 }
 
 }  // namespace ravnel

@@ -17,11 +17,23 @@ namespace {
 using Rows = std::vector<std::string>;
 
 std::map<std::string, RowList*> everyList(CatalogueLists& l, StringList& box) {
-  return {{"lstFoundFiles", &l.lstFoundFiles}, {"List1", &l.List1},     {"List2", &l.List2},   {"List3", &l.List3},
-          {"List5", &l.List5},                 {"List6", &l.List6},     {"List7", &l.List7},   {"List8", &l.List8},
-          {"List11", &l.List11},               {"List12", &l.List12},   {"List13", &l.List13}, {"List50", &l.List50},
-          {"List60", &l.List60},               {"List80", &l.List80},   {"List130", &l.List130},
-          {"List131", &l.List131},             {"search box", &box}};
+  return {{"lstFoundFiles", &l.lstFoundFiles},
+          {"List1", &l.List1},
+          {"List2", &l.List2},
+          {"List3", &l.List3},
+          {"List5", &l.List5},
+          {"List6", &l.List6},
+          {"List7", &l.List7},
+          {"List8", &l.List8},
+          {"List11", &l.List11},
+          {"List12", &l.List12},
+          {"List13", &l.List13},
+          {"List50", &l.List50},
+          {"List60", &l.List60},
+          {"List80", &l.List80},
+          {"List130", &l.List130},
+          {"List131", &l.List131},
+          {"search box", &box}};
 }
 
 // Every list holding one stale row.
@@ -51,17 +63,17 @@ TEST_P(ScanCommandEmptying, EmptiesItsOwnListsAndKeepsTheOthers) {
     EXPECT_EQ(list->empty(), GetParam().emptied.count(name) == 1) << name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Commands, ScanCommandEmptying,
-    ::testing::Values(EmptyingCase{"file",
-                                   {"search box", "lstFoundFiles", "List1", "List2", "List3", "List5", "List6", "List7",
-                                    "List8", "List11", "List12", "List13", "List131"}},
-                      EmptyingCase{"dir",
-                                   {"search box", "lstFoundFiles", "List1", "List11", "List13", "List50", "List60",
-                                    "List80", "List130", "List131"}}),
-    [](const ::testing::TestParamInfo<EmptyingCase>& info) {
-      return info.param.mode == "file" ? std::string("AddFiles") : std::string("AddFolders");
-    });
+INSTANTIATE_TEST_SUITE_P(Commands, ScanCommandEmptying,
+                         ::testing::Values(EmptyingCase{"file",
+                                                        {"search box", "lstFoundFiles", "List1", "List2", "List3",
+                                                         "List5", "List6", "List7", "List8", "List11", "List12",
+                                                         "List13", "List131"}},
+                                           EmptyingCase{"dir",
+                                                        {"search box", "lstFoundFiles", "List1", "List11", "List13",
+                                                         "List50", "List60", "List80", "List130", "List131"}}),
+                         [](const ::testing::TestParamInfo<EmptyingCase>& info) {
+                           return info.param.mode == "file" ? std::string("AddFiles") : std::string("AddFolders");
+                         });
 
 ScanLists walked(const Rows& folders, const Rows& names) {
   ScanLists found;

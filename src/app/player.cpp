@@ -10,6 +10,7 @@
 #include "app/window_media_controls.h"
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/player_handover.h"
+#include "platform/system/sdl_audio_device.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -68,6 +69,7 @@ int runPlayer(int argc, char** argv) {
     return 1;
   }
   const QStringList uris = urisFor(line.arguments);
+  SdlAudioDevice::chooseServerLatency();  // before Qt starts its threads
 
   // Qt sees none of our arguments: a file named like one of its options stays a file.
   static int qtArgc = 1;

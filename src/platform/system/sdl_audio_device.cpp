@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <mutex>
@@ -47,6 +48,8 @@ void fillFromSdl(void* userdata, Uint8* stream, int bytes) {
 }
 
 }  // namespace
+
+void SdlAudioDevice::chooseServerLatency() { ::setenv("PULSE_LATENCY_MSEC", "45", 0); }
 
 std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* user) {
   close();

@@ -9,6 +9,8 @@
 
 #include "platform/qt/media_display.h"
 
+#include <limits>
+
 namespace ravnel::testing {
 namespace {
 
@@ -80,6 +82,26 @@ TEST_F(MediaDisplayTest, SeekBarAndVolumeDriveThePlayer) {
 
   volume()->setValue(25);
   EXPECT_DOUBLE_EQ(player.volume(), 0.25);
+}
+
+// Lengths a lying header can claim: the bar's milliseconds stay within what it holds.
+TEST_F(MediaDisplayTest, SeekBarHoldsLengthsPastWhatMillisecondsFitIn) {
+  open();
+  player.setFileName(drive + "/a.mp3");
+  const double inf = std::numeric_limits<double>::infinity();
+  for (const double length : {112195063.995, 3.0e6, 1e300, inf}) {
+    SCOPED_TRACE(length);
+    player.length = length;
+    player.position = 65.0;
+    player.fireStatus();
+    EXPECT_EQ(seekBar()->maximum(), length == inf ? 0 : std::numeric_limits<int>::max());
+    EXPECT_EQ(seekBar()->value(), length == inf ? 0 : 65000);
+  }
+  player.length = 112195063.995;
+  player.fireStatus();
+  player.calls.clear();
+  seekBar()->setValue(30000);
+  EXPECT_EQ(player.calls, (std::vector<std::string>{"position 30"}));
 }
 
 TEST_F(MediaDisplayTest, ALongErrorKeepsItsStartAndReasonReadableAtTheDisplaysWidth) {

@@ -384,6 +384,46 @@ TEST_F(AudioEngineTest, LoadingAnotherFileMidwayCutsTheFirstOne) {
   EXPECT_NEAR(seconds(out.audibleFrames()), 0.5 + 1.0, 2 * kTolerance);
 }
 
+// --- Lying length ----------------------------------------------------------------------------
+
+// The same 2 s tone, its Xing header claiming another length (tools/make-xing-fixtures).
+struct LyingCase {
+  const char* file;
+  const char* name;  // test name
+};
+
+class LyingLength : public AudioEngineTest, public ::testing::WithParamInterface<LyingCase> {};
+
+TEST_P(LyingLength, PlaysWhatIsThereAndTheLengthBecomesWhatWasDecoded) {
+  AudioEngine& engine = start();
+  engine.setFileName(fixture(GetParam().file));
+  // Sampled throughout: the position is never past the length, whatever the header said.
+  int pastTheLength = 0;
+  double lengthEarly = -1.0;
+  ASSERT_TRUE(waitUntil([&] {
+    pastTheLength += engine.currentPosition() > engine.duration();
+    if (lengthEarly < 0 && engine.currentPosition() >= 1.3) lengthEarly = engine.duration();
+    return ends_ == 1;
+  }));
+  EXPECT_EQ(pastTheLength, 0);
+  // Found before the end: at once for a length no file of this size can have, else soon after
+  // the decoding (half a second ahead of the sound) passes the length the header gave.
+  EXPECT_NEAR(lengthEarly, 2.0, 0.05);
+  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  EXPECT_NEAR(engine.duration(), 2.0, 0.05);
+  const DiskOutput out = finish();
+  const auto sounds = out.sounds();
+  ASSERT_EQ(sounds.size(), 1u);
+  EXPECT_NEAR(seconds(sounds[0].second - sounds[0].first), 2.0, 0.05);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, LyingLength,
+                         ::testing::Values(LyingCase{"xing-too-long.mp3", "TooLong"},
+                                           LyingCase{"xing-too-short.mp3", "TooShort"},
+                                           LyingCase{"xing-zero-frames.mp3", "ZeroFrames"},
+                                           LyingCase{"xing-max-frames.mp3", "MaxFrames"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // --- Broken input ----------------------------------------------------------------------------
 
 struct UnplayableCase {

@@ -9,6 +9,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 
@@ -21,6 +23,13 @@ constexpr int kStatusWidth = 72;
 // The last part of a path, as the player names a file in its messages.
 QString fileNameOf(const std::string& path) {
   return QString::fromStdString(std::filesystem::path(path).filename().string());
+}
+
+// A time in seconds as the seek bar's milliseconds. Converted in floating point and clamped first:
+// a lying header can claim years, past what an int holds (it holds 24 days).
+int barMilliseconds(double seconds) {
+  const double milliseconds = std::isfinite(seconds) ? seconds * 1000.0 : 0.0;
+  return static_cast<int>(std::lround(std::clamp(milliseconds, 0.0, static_cast<double>(INT_MAX))));
 }
 
 QString stateText(MediaPlayer::PlayState state) {
@@ -138,8 +147,8 @@ void MediaDisplay::refresh() {
   const double position = player_.currentPosition();
   if (!seekBar_->isSliderDown()) {
     const QSignalBlocker quiet(seekBar_);
-    seekBar_->setRange(0, static_cast<int>(std::lround(length * 1000)));
-    seekBar_->setValue(static_cast<int>(std::lround(std::min(position, length) * 1000)));
+    seekBar_->setRange(0, barMilliseconds(length));
+    seekBar_->setValue(barMilliseconds(std::min(position, length)));
     time_->setText(player_.fileName().empty()
                        ? QString()
                        : clockText(position) + QStringLiteral(" / ") + clockText(length));

@@ -43,7 +43,11 @@ std::string AudioEngine::fileName() const { return fileName_; }
 
 MediaPlayer::PlayState AudioEngine::playState() const { return playState_; }
 
-double AudioEngine::duration() const { return duration_; }
+// Never shorter than the position: a header that said too little is outplayed until the true
+// length is known.
+double AudioEngine::duration() const {
+  return fileName_.empty() ? duration_ : std::max(duration_, currentPosition());
+}
 
 double AudioEngine::volume() const { return playout_.volume(); }
 
@@ -304,6 +308,14 @@ void AudioEngine::deviceResumed() {
 
 void AudioEngine::deviceLost() {
   post([this] { onDeviceLost(); });
+}
+
+void AudioEngine::lengthFound(std::uint64_t openSerial, double seconds) {
+  post([this, openSerial, seconds] {
+    if (openSerial != openSerial_) return;
+    duration_ = seconds;
+    fireStatus();
+  });
 }
 
 }  // namespace ravnel

@@ -98,6 +98,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void decodeFailed(std::uint64_t positionSerial, std::string text) override;
   void endOfStream(std::uint64_t positionSerial) override;
   void drained(std::uint64_t positionSerial) override;
+  void lengthFound(std::uint64_t openSerial, double seconds) override;
   void deviceStalled() override;
   void deviceResumed() override;
   void deviceLost() override;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 
 namespace ravnel {
@@ -21,6 +22,8 @@ constexpr std::chrono::milliseconds kIdleWait{1000};
 // A device that asks for no audio for this long while playing has stalled (a sound server that
 // was stopped, say); its buffers last a few tens of milliseconds.
 constexpr std::chrono::milliseconds kStallTime{2000};
+// Decoding that ends further than this from the header's length shows the header was wrong.
+constexpr double kLengthSlack = 0.05;  // seconds
 
 std::size_t bufferedFrames(const AudioEngineOptions& options) {
   return static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
@@ -87,6 +90,7 @@ void DecodePipeline::run() {
     for (int i = 0; i < kPumpStepsPerTurn && pump(); ++i) progress = true;
     checkEnd();
     checkDevice();  // at least once a second: no wait below is longer
+    checkLength();
     lock.lock();
     if (progress || quit_ || !commands_.empty()) continue;
     const bool waiting = device_.isOpen() && fileState_ != FileState::None &&
@@ -177,7 +181,17 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   }
   fileState_ = FileState::Decoding;
   decodeDone_ = ended;
-  reports_.opened(openSerial, decoder_.durationSeconds());
+  openSerial_ = openSerial;
+  statedLength_ = decoder_.durationSeconds();
+  lengthSettled_ = false;
+  lengthScan_.reset();
+  // No MP3 stream takes fewer than 1000 bytes a second (8 kbit/s): a header claiming more time
+  // than that is a lie to find out at once, not after hours of playing.
+  std::error_code error;
+  const auto bytes = std::filesystem::file_size(path_, error);
+  if (!error && statedLength_ > static_cast<double>(bytes) / 1000.0 + 1.0)
+    lengthScan_ = std::make_unique<LengthScan>(path_);
+  reports_.opened(openSerial, statedLength_);
   return true;
 }
 
@@ -208,6 +222,7 @@ void DecodePipeline::flushRing() {
 
 void DecodePipeline::closeFile(bool keepHeldStream) {
   decoder_.close();
+  lengthScan_.reset();
   if (!keepHeldStream) releaseConverter();
   if (!converterHeld_) converter_.close();
   converterNeedsRenew_ = false;
@@ -388,6 +403,30 @@ void DecodePipeline::checkDevice() {
     deviceStalled_ = true;
     reports_.deviceStalled();
   }
+}
+
+// A Xing header may lie about the length (by a little, or by years). Decoding that goes past the
+// stated length starts a scan of every frame header on a worker, which tells the true length long
+// before the end; the end of decoding tells it exactly, and wins.
+void DecodePipeline::checkLength() {
+  if (!decoder_.isOpen() || lengthSettled_) return;
+  if (decodeDone_) {
+    lengthSettled_ = true;
+    lengthScan_.reset();
+    const double end = decoder_.positionSeconds();
+    if (end > 0 && std::abs(end - statedLength_) > kLengthSlack) reports_.lengthFound(openSerial_, end);
+    return;
+  }
+  if (lengthScan_) {
+    if (const std::optional<double> seconds = lengthScan_->result()) {
+      lengthScan_.reset();
+      lengthSettled_ = true;
+      if (*seconds > 0 && std::abs(*seconds - statedLength_) > kLengthSlack)
+        reports_.lengthFound(openSerial_, *seconds);
+    }
+    return;
+  }
+  if (decoder_.positionSeconds() > statedLength_ + kLengthSlack) lengthScan_ = std::make_unique<LengthScan>(path_);
 }
 
 }  // namespace ravnel

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -12,6 +13,7 @@
 
 #include "platform/system/audio_engine_options.h"
 #include "platform/system/format_converter.h"
+#include "platform/system/length_scan.h"
 #include "platform/system/mp3_decoder.h"
 #include "platform/system/playout.h"
 #include "platform/system/sdl_audio_device.h"
@@ -50,6 +52,8 @@ class DecodePipeline {
     virtual void decodeFailed(std::uint64_t positionSerial, std::string text) = 0;
     virtual void endOfStream(std::uint64_t positionSerial) = 0;
     virtual void drained(std::uint64_t positionSerial) = 0;
+    // The file's length is not what its header said (see checkLength).
+    virtual void lengthFound(std::uint64_t openSerial, double seconds) = 0;
     // The device took no audio for a while as it played; it may come back (resumed).
     virtual void deviceStalled() = 0;
     virtual void deviceResumed() = 0;
@@ -97,6 +101,7 @@ class DecodePipeline {
   bool pumpDirect();
   void checkEnd();
   void checkDevice();
+  void checkLength();
   std::string cannotPlay(const std::string& reason) const;
 
   // Set in the constructor, then only read.
@@ -124,6 +129,10 @@ class DecodePipeline {
   std::uint64_t fileEnd_ = 0;  // ring frame just past the current file's last frame (maybe not yet in it)
   std::string path_;
   std::uint64_t positionSerial_ = 0;  // of the command that set where the decoder is
+  std::uint64_t openSerial_ = 0;      // of the command that opened the current file
+  double statedLength_ = 0.0;         // what the file's header says, in seconds
+  bool lengthSettled_ = false;        // the header proved right, or the true length was reported
+  std::unique_ptr<LengthScan> lengthScan_;  // running once decoding has passed the stated length
   std::uint64_t deviceCalls_ = 0;     // the device's callbacks when last looked at
   std::chrono::steady_clock::time_point deviceCalledAt_;  // ... and when that count last moved
   bool deviceStalled_ = false;        // reported stalled, not yet resumed

@@ -110,6 +110,17 @@ double Mp3Decoder::durationSeconds() const {
   return samples > 0 ? static_cast<double>(samples) / rate_ : 0.0;
 }
 
+double Mp3Decoder::positionSeconds() const {
+  if (fd_ < 0 || rate_ <= 0) return 0.0;
+  const off_t sample = mpg123_tell(handle_);
+  return sample > 0 ? static_cast<double>(sample) / rate_ : 0.0;
+}
+
+double Mp3Decoder::scanLength() {
+  if (fd_ < 0 || mpg123_scan(handle_) != MPG123_OK) return 0.0;
+  return durationSeconds();
+}
+
 Mp3Decoder::Result Mp3Decoder::read(std::vector<float>& out, std::size_t maxFrames) {
   if (fd_ < 0) return Result::Done;
   const std::size_t old = out.size();

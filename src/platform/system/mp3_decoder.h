@@ -28,6 +28,11 @@ class Mp3Decoder {
   int channels() const { return channels_; }
   // Length in seconds as the file's headers tell it (exact with a Xing/LAME header); 0 if unknown.
   double durationSeconds() const;
+  // Where decoding has got to, in seconds from the start.
+  double positionSeconds() const;
+  // The length found by reading every frame header of the file, whatever its headers say; 0 when
+  // it cannot be found. Reads the whole file: a worker's job, on a decoder of its own.
+  double scanLength();
 
   enum class Result {
     Frames,     // frames were appended (maybe none, rarely)

@@ -123,7 +123,7 @@ class Form1 : public QWidget {
 
  private:
   // The controls, one area of the window each (places in form1_layout.h).
-  void buildControls();
+  void buildControls();             // all of them, in the order they stack
   void buildDriveRow();             // Label9, Drive1, Command4, Command5
   void buildSearchBox();            // Label1, Combo1, Image1
   void buildPlaylist();             // Pla, Label5, Command2, List9, Timer1
@@ -133,7 +133,7 @@ class Form1 : public QWidget {
   void buildKeyboardAccess();       // tab order, buddies, accessible names
 
   void startScan(std::string mode);  // mode becomes SearchMode: "file" or "dir"
-  bool scanningFiles() const { return SearchMode == "file"; }
+  bool scanningFiles() const { return SearchMode == "file"; }  // "Add Files" rather than "Add Folders"
   void finishScan();                     // takes the scan lists and builds SearchMode's catalogue
   void FinishFileScan();                 // "There is no Mp3 Files in this Drive." when none
   void FinishFolderScan();               // likewise for "Add Folders"
@@ -151,7 +151,7 @@ class Form1 : public QWidget {
   void showPlaylistRow(int row);                // selects and shows a row in the view
   void clearPictureBorders();                   // Image2, Image3, Image6
 
-  Collaborators c_;
+  Collaborators c_;            // as given; each outlives the window
   CatalogueLists lists_;       // every hidden list behind the search box
   PlaylistColumns playlist_;   // List9, Path1, Dirpath
   std::vector<Drive> drives_;  // what the drive box offers, in its order; listed again on a change

@@ -5,10 +5,10 @@
 //
 // Both walks run in this process as "Add Files" runs them (the disk reader, the sorted listings,
 // the three scan lists): with directories read ahead on the pool, as on a remote drive, and
-// reading one directory at a time on the walk's own thread, as on a local drive. find and fd run as processes writing their paths to /dev/null, so their
-// figures include starting a process (about a millisecond). SETTLE_MS waits that long before each
-// run: on the delay file system, whose lookups are cached for a second, 1100 makes every run
-// start from the same cold cache; on a local drive 0 keeps the cache warm for all.
+// reading one directory at a time on the walk's own thread, as on a local drive. find and fd run as processes writing
+// their paths to /dev/null, so their figures include starting a process (about a millisecond). SETTLE_MS waits that
+// long before each run: on the delay file system, whose lookups are cached for a second, 1100 makes every run start
+// from the same cold cache; on a local drive 0 keeps the cache warm for all.
 #include "catalogue/read_ahead_walk.h"
 #include "catalogue/walk.h"
 #include "platform/system/disk_directory_reader.h"

@@ -24,7 +24,7 @@ class DriveSource {
   virtual bool reachable(const std::string& root) = 0;  // can be listed right now
   // Called on the window's thread whenever drives() may have changed (a volume was mounted or
   // unmounted). One listener, the window's; an empty function removes it.
-  virtual void setChangeListener(std::function<void()> /*listener*/) {}
+  virtual void setChangeListener(const std::function<void()>& /*listener*/) {}
 };
 
 }  // namespace ravnel

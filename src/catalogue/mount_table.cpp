@@ -34,13 +34,11 @@ std::vector<std::string_view> splitFields(std::string_view line) {
 }
 
 bool isUnder(const std::string& path, std::string_view area) {
-  return path == area || (path.size() > area.size() && path.compare(0, area.size(), area) == 0 &&
-                          path[area.size()] == '/');
+  return path == area ||
+         (path.size() > area.size() && path.compare(0, area.size(), area) == 0 && path[area.size()] == '/');
 }
 
-bool startsWith(std::string_view text, std::string_view prefix) {
-  return text.substr(0, prefix.size()) == prefix;
-}
+bool startsWith(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
 
 bool oneOf(std::string_view value, std::initializer_list<std::string_view> set) {
   return std::find(set.begin(), set.end(), value) != set.end();
@@ -73,8 +71,8 @@ Kind kindOf(const MountEntry& m) {
 }
 
 bool inSystemArea(const std::string& mountPoint) {
-  for (std::string_view area : {"/boot", "/efi", "/snap", "/proc", "/sys", "/dev", "/var/lib/snapd",
-                                "/var/lib/docker", "/var/lib/containers"})
+  for (std::string_view area :
+       {"/boot", "/efi", "/snap", "/proc", "/sys", "/dev", "/var/lib/snapd", "/var/lib/docker", "/var/lib/containers"})
     if (isUnder(mountPoint, area)) return true;
   // /run holds the system's own mounts, except removable media below /run/media.
   return isUnder(mountPoint, "/run") && !isUnder(mountPoint, "/run/media");
@@ -100,13 +98,14 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
     // id parent major:minor root mount-point options [optional fields...] - type source super-options
     const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
     if (fields.size() < 6 || dash == fields.end() || dash - fields.begin() < 6 || fields.end() - dash < 3) continue;
-    entries.push_back(MountEntry{unescapeOctal(fields[3]), unescapeOctal(fields[4]), unescapeOctal(dash[1]),
-                                 unescapeOctal(dash[2])});
+    entries.push_back(
+        MountEntry{unescapeOctal(fields[3]), unescapeOctal(fields[4]), unescapeOctal(dash[1]), unescapeOctal(dash[2])});
   }
   return entries;
 }
 
-std::vector<Drive> drivesFromMountTable(std::string_view mountInfo, const std::string& home, const VolumeLabels& labels) {
+std::vector<Drive> drivesFromMountTable(std::string_view mountInfo, const std::string& home,
+                                        const VolumeLabels& labels) {
   std::vector<MountEntry> entries = parseMountInfo(mountInfo);
   // A later mount at the same place covers the earlier one.
   std::vector<MountEntry> visible;
@@ -142,7 +141,8 @@ std::string decodeLabelName(std::string_view name) {
     return -1;
   };
   for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 && hex(name[i + 3]) >= 0) {
+    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 &&
+        hex(name[i + 3]) >= 0) {
       out += static_cast<char>(hex(name[i + 2]) * 16 + hex(name[i + 3]));
       i += 3;
     } else {

@@ -17,7 +17,8 @@ using namespace std::chrono_literals;
 // reader left in a hung read keeps it alive after the walk has returned.
 struct ReadAheadPool {
   ReadAheadPool(std::shared_ptr<DirectoryReader> r, const ReadAheadLimits& limits, char separator)
-      : reader(std::move(r)), ahead(static_cast<std::size_t>(std::max(1, limits.directoriesAhead))),
+      : reader(std::move(r)),
+        ahead(static_cast<std::size_t>(std::max(1, limits.directoriesAhead))),
         separator(separator) {}
 
   const std::shared_ptr<DirectoryReader> reader;
@@ -25,8 +26,8 @@ struct ReadAheadPool {
   const char separator;
 
   std::mutex mutex;
-  std::condition_variable work;   // idle readers wait for a path to read
-  std::condition_variable ready;  // the walk waits for its result; the end waits for the readers
+  std::condition_variable work;                      // idle readers wait for a path to read
+  std::condition_variable ready;                     // the walk waits for its result; the end waits for the readers
   std::vector<std::string> pending;                  // known, not yet read; the back is read first
   std::string urgent;                                // the path the walk waits for; read next
   std::unordered_set<std::string> reading;           // being read now
@@ -151,7 +152,7 @@ WalkResult walkDriveReadingAhead(const std::string& root, std::shared_ptr<Direct
   started.threads_.reserve(static_cast<std::size_t>(readers));
   for (int i = 0; i < readers; ++i) started.threads_.emplace_back([pool] { pool->readLoop(); });
 
-  const WalkResult result = walkListings(
+  WalkResult result = walkListings(
       root, [&](const std::string& path) { return pool->fetch(path, observer); }, lists, options, observer);
 
   {

@@ -73,8 +73,12 @@ TEST_F(DriveBoxTest, WalkOfADriveThatGoesAwayEndsKeepingWhatItFound) {
   Form1& window = open();
   window.Drive1_Change(1);
   QTest::mouseClick(control("Command4"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>("ScanProgressText")->text().contains(" found") &&
-                                           !control<QLabel>("ScanProgressText")->text().startsWith("0 "); }, 10000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        return control<QLabel>("ScanProgressText")->text().contains(" found") &&
+               !control<QLabel>("ScanProgressText")->text().startsWith("0 ");
+      },
+      10000));
   mountsChanged({Drive{"Home", base + "/other"}});
   ASSERT_TRUE(QTest::qWaitFor([&] { return !window.scanning(); }, 2000)) << "the walk ends soon after its drive went";
   const int found = window.Combo1State().rows.count();

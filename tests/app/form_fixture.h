@@ -32,7 +32,7 @@ class TempDrives : public DriveSource {
   std::set<std::string> unreachable;
   std::vector<Drive> drives() override { return list; }
   bool reachable(const std::string& root) override { return !unreachable.count(root) && fs::is_directory(root); }
-  void setChangeListener(std::function<void()> listener) override { changed = std::move(listener); }
+  void setChangeListener(const std::function<void()>& listener) override { changed = listener; }
   std::function<void()> changed;  // what a mount or unmount calls
 };
 

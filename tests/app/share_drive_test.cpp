@@ -38,7 +38,8 @@ class ShareDriveTest : public FormTest {
   }
   bool boxOffers(const std::string& root) {
     for (const std::string& row : boxRows())
-      if (row.size() > root.size() + 2 && row.compare(row.size() - root.size() - 1, root.size(), root) == 0) return true;
+      if (row.size() > root.size() + 2 && row.compare(row.size() - root.size() - 1, root.size(), root) == 0)
+        return true;
     return false;
   }
   // Starts "Add Files" on the share and waits until the walk is held by the hung share.
@@ -91,7 +92,8 @@ TEST_F(ShareDriveTest, CancelGivesTheWindowBackWhileTheShareHangsAndTheNextComma
   clock.start();
   QTest::mouseClick(control("CancelScan"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->scanning(); }, 3000)) << "Cancel waited for the hung read";
-  std::printf("Cancel gave the window back in %lld ms while the share hangs\n", static_cast<long long>(clock.elapsed()));
+  std::printf("Cancel gave the window back in %lld ms while the share hangs\n",
+              static_cast<long long>(clock.elapsed()));
   EXPECT_EQ(messages.texts, (std::vector<std::string>{"There is no Mp3 Files in this Drive."}));
   for (const char* name : {"Command4", "Command5", "Drive1"}) EXPECT_TRUE(control(name)->isEnabled()) << name;
 

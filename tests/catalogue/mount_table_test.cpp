@@ -16,8 +16,8 @@ Labels boxFor(const std::string& table, const VolumeLabels& labels = {}) {
 
 struct MountLineCase {
   const char* what;
-  const char* line;    // one mountinfo line, after the root file system's
-  const char* shown;   // the drive box row it adds, or nullptr for none
+  const char* line;   // one mountinfo line, after the root file system's
+  const char* shown;  // the drive box row it adds, or nullptr for none
   bool remote = false;
 };
 
@@ -45,18 +45,20 @@ TEST_P(MountLine, OffersTheVolumesThatCanHoldMusic) {
 
 const MountLineCase kMountLines[] = {
     // Local disks and removable media.
-    {"usb stick under /media", "40 28 8:17 / /media/ann/STICK rw,nosuid - vfat /dev/sdb1 rw", "STICK (/media/ann/STICK)"},
+    {"usb stick under /media", "40 28 8:17 / /media/ann/STICK rw,nosuid - vfat /dev/sdb1 rw",
+     "STICK (/media/ann/STICK)"},
     {"removable media under /run/media", "41 28 8:33 / /run/media/ann/Music rw - exfat /dev/sdc1 rw",
      "Music (/run/media/ann/Music)"},
     {"second partition", "42 28 259:3 / /data rw - ext4 /dev/nvme0n1p3 rw", "data (/data)"},
-    {"btrfs subvolume", "43 28 0:45 /@music /srv/music rw - btrfs /dev/sda2 rw,subvol=/@music",
-     "music (/srv/music)"},
-    {"optional fields before the dash", "44 28 8:1 / /mnt/old rw shared:7 master:1 - ext3 /dev/sda1 rw", "old (/mnt/old)"},
+    {"btrfs subvolume", "43 28 0:45 /@music /srv/music rw - btrfs /dev/sda2 rw,subvol=/@music", "music (/srv/music)"},
+    {"optional fields before the dash", "44 28 8:1 / /mnt/old rw shared:7 master:1 - ext3 /dev/sda1 rw",
+     "old (/mnt/old)"},
     {"music CD", "45 28 11:0 / /media/ann/CD ro - iso9660 /dev/sr0 ro", "CD (/media/ann/CD)"},
     {"escaped spaces in the mount point", "46 28 8:17 / /media/ann/USB\\040STICK rw - vfat /dev/sdb1 rw",
      "USB STICK (/media/ann/USB STICK)"},
     {"loop-mounted disk image", "47 28 7:3 / /mnt/image rw - ext4 /dev/loop3 rw", "image (/mnt/image)"},
-    {"ntfs through fuseblk", "48 28 8:2 / /media/ann/Windows rw - fuseblk /dev/sda2 rw", "Windows (/media/ann/Windows)", true},
+    {"ntfs through fuseblk", "48 28 8:2 / /media/ann/Windows rw - fuseblk /dev/sda2 rw", "Windows (/media/ann/Windows)",
+     true},
     // Network and user-space file systems.
     {"nfs", "50 28 0:50 / /mnt/nas rw - nfs nas:/export/music rw,vers=3", "nas (/mnt/nas)", true},
     {"nfs4", "51 28 0:51 / /net/music rw - nfs4 nas:/music rw", "music (/net/music)", true},
@@ -124,9 +126,7 @@ TEST(DriveBox, ALaterMountAtTheSamePlaceHidesTheEarlier) {
   EXPECT_EQ(boxFor(remounted), (Labels{"Home (/home/ann)", "File System (/)", "x (/mnt/x)"}));
 }
 
-TEST(DriveBox, EmptyTableStillOffersHome) {
-  EXPECT_EQ(boxFor(""), (Labels{"Home (/home/ann)"}));
-}
+TEST(DriveBox, EmptyTableStillOffersHome) { EXPECT_EQ(boxFor(""), (Labels{"Home (/home/ann)"})); }
 
 TEST(MountInfo, UndoesTheKernelsEscapes) {
   const std::vector<MountEntry> entries =

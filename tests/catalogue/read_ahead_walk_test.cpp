@@ -223,11 +223,12 @@ TEST_P(ReadAheadWalk, FailureAndListFullEndTheWalkAsTheSequentialWalkDoes) {
   expectSameRows(ahead, sequential(*reference));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Pools, ReadAheadWalk,
-    ::testing::Values(PoolShape{"one_reader", {1, 1024, 50}}, PoolShape{"eight_readers", {8, 1024, 50}},
-                      PoolShape{"three_readers_two_ahead", {3, 2, 50}}, PoolShape{"sixteen_readers_one_ahead", {16, 1, 50}}),
-    [](const ::testing::TestParamInfo<PoolShape>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Pools, ReadAheadWalk,
+                         ::testing::Values(PoolShape{"one_reader", {1, 1024, 50}},
+                                           PoolShape{"eight_readers", {8, 1024, 50}},
+                                           PoolShape{"three_readers_two_ahead", {3, 2, 50}},
+                                           PoolShape{"sixteen_readers_one_ahead", {16, 1, 50}}),
+                         [](const ::testing::TestParamInfo<PoolShape>& info) { return std::string(info.param.what); });
 
 TEST(ReadAheadWalkOrder, FolderScanAndRootWithTrailingSeparator) {
   auto reader = std::make_shared<TreeReader>();

@@ -48,7 +48,8 @@ class ShareWalk : public ::testing::Test {
   static Rows relative(const ScanLists& lists, const std::string& root) {
     Rows rows;
     for (std::string_view path : lists.lstFoundFiles.rows()) rows.emplace_back(path.substr(root.size()));
-    for (std::string_view prefix : lists.List11.rows()) rows.push_back("prefix " + std::string(prefix.substr(root.size())));
+    for (std::string_view prefix : lists.List11.rows())
+      rows.push_back("prefix " + std::string(prefix.substr(root.size())));
     for (std::string_view name : lists.List12.rows()) rows.push_back("name " + std::string(name));
     return rows;
   }
@@ -121,7 +122,8 @@ TEST_F(ShareWalk, CancelReturnsWhileTheShareHasStoppedAnswering) {
   const auto cancelledAt = std::chrono::steady_clock::now();
   observer.cancel = true;
   const bool returned = walk.wait_for(5s) == std::future_status::ready;
-  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cancelledAt);
+  const auto took =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cancelledAt);
   mount->answerAgain();  // so a walk that did not return ends before the test does
   ASSERT_TRUE(returned) << "Cancel did not end a walk held by a hung read";
   EXPECT_EQ(walk.get().end, WalkEnd::Cancelled);

@@ -50,8 +50,9 @@ class DelayFsMount {
       error_ = "no mount point " + mountPoint;
       return;
     }
-    std::vector<std::string> args = {RAVNEL_DELAY_FS, source, mountPoint, "-f",
-                                     "--delay-ms=" + std::to_string(settings.delayMs), "-omax_threads=64"};
+    std::vector<std::string> args = {
+        RAVNEL_DELAY_FS,   source, mountPoint, "-f", "--delay-ms=" + std::to_string(settings.delayMs),
+        "-omax_threads=64"};
     if (settings.noTypes) args.push_back("--no-types");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -116,7 +117,8 @@ class DelayFsMount {
     answerAgain();
     const std::string point = "'" + mountPoint_ + "'";
     for (int i = 0; i < 50 && mounted(); ++i) {
-      if (std::system(("fusermount3 -u -z " + point + " 2>/dev/null || umount -l " + point + " 2>/dev/null").c_str()) != 0)
+      if (std::system(("fusermount3 -u -z " + point + " 2>/dev/null || umount -l " + point + " 2>/dev/null").c_str()) !=
+          0)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ::kill(daemon_, SIGTERM);

@@ -63,6 +63,6 @@ bool MountedDrives::reachable(const std::string& root) {
   return ::access(root.c_str(), R_OK | X_OK) == 0 && ::stat(root.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-void MountedDrives::setChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
+void MountedDrives::setChangeListener(const std::function<void()>& listener) { listener_ = listener; }
 
 }  // namespace ravnel

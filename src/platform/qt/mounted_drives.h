@@ -15,13 +15,14 @@ namespace ravnel {
 class MountedDrives : public DriveSource {
  public:
   // The mount table and the folder of volume labels can be given for tests.
-  explicit MountedDrives(std::string mountTable = "/proc/self/mountinfo", std::string labelFolder = "/dev/disk/by-label");
+  explicit MountedDrives(std::string mountTable = "/proc/self/mountinfo",
+                         std::string labelFolder = "/dev/disk/by-label");
   ~MountedDrives() override;
 
   std::vector<Drive> drives() override;
   // Reads nothing of a remote drive: a dead server must not hold the window. Its walk finds out.
   bool reachable(const std::string& root) override;
-  void setChangeListener(std::function<void()> listener) override;
+  void setChangeListener(const std::function<void()>& listener) override;
 
  private:
   const std::string mountTable_;

@@ -10,7 +10,8 @@
 
 namespace ravnel {
 
-MountTableWatcher::MountTableWatcher(std::function<void()> changed, std::string table) : changed_(std::move(changed)) {
+MountTableWatcher::MountTableWatcher(std::function<void()> changed, const std::string& table)
+    : changed_(std::move(changed)) {
   tableFd_ = ::open(table.c_str(), O_RDONLY | O_CLOEXEC);
   stopFd_ = ::eventfd(0, EFD_CLOEXEC);
   if (tableFd_ < 0 || stopFd_ < 0) {

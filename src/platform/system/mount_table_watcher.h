@@ -11,7 +11,7 @@ namespace ravnel {
 class MountTableWatcher {
  public:
   // changed runs on the watcher's thread, once per change (several changes may come as one call).
-  explicit MountTableWatcher(std::function<void()> changed, std::string table = "/proc/self/mountinfo");
+  explicit MountTableWatcher(std::function<void()> changed, const std::string& table = "/proc/self/mountinfo");
   ~MountTableWatcher();  // stops and joins the thread; changed is not called afterwards
   MountTableWatcher(const MountTableWatcher&) = delete;
   MountTableWatcher& operator=(const MountTableWatcher&) = delete;

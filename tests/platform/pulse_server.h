@@ -55,13 +55,15 @@ class PulseServer {
                                     "PULSE_STATE_PATH=" + runtime,
                                     "DBUS_SESSION_BUS_ADDRESS=disabled:"};
     if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
-    // As root the server also needs --system=no, and says it is not meant to run as root.
+    // As root the server also needs --system=no, and says it is not meant to run as root. A test
+    // process that dies without its destructors (a sanitizer's halt) would leave the server
+    // behind: it ends by itself once no client has come for half a minute.
     std::vector<std::string> args = {"pulseaudio",
                                      "-n",
                                      "-F",
                                      config,
                                      "--daemonize=no",
-                                     "--exit-idle-time=-1",
+                                     "--exit-idle-time=30",
                                      "--use-pid-file=no",
                                      "--system=no",
                                      "--disallow-exit",

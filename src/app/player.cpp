@@ -4,12 +4,14 @@
 #include "app/form1.h"
 #include "app/frm_splash.h"
 #include "app/outside_files.h"
+#include "app/playlist_tooltips.h"
 #include "app/remembered_settings.h"
 #include "app/start_up.h"
 #include "app/transport_keys.h"
 #include "app/window_media_controls.h"
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/player_handover.h"
+#include "platform/qt/track_tags.h"
 #include "platform/system/sdl_audio_device.h"
 
 #include <QApplication>
@@ -90,6 +92,7 @@ int runPlayer(int argc, char** argv) {
   services.engine.setVolume(settings.volume());
   // The main window exists only once the user has gone on from the splash window; files opened
   // from a file manager go straight to it.
+  TrackTags tags;  // outlives the window, whose tool tips ask it
   std::unique_ptr<Form1> window;
   const auto openWindow = [&] {
     window = std::make_unique<Form1>(services.collaborators());
@@ -101,11 +104,12 @@ int runPlayer(int argc, char** argv) {
   else if (!openThroughSplash(openWindow))
     return 0;  // the splash was closed: end without the main window
 
-  WindowMediaControls controls(*window);
+  WindowMediaControls controls(*window, &tags);
   MprisService mpris(controls, QStringLiteral(RAVNEL_APP_ID), QDBusConnection::sessionBus());
   mpris.registerService();  // without a session bus the player simply has no media keys
   QObject::connect(window.get(), &Form1::playerChanged, &mpris, &MprisService::notifyChanged);
   new TransportKeys(*window);
+  new PlaylistToolTips(*window, tags);
 
   if (!uris.isEmpty()) controls.openUris(uris);
   const int status = app.exec();

@@ -1,7 +1,9 @@
 #include "app/window_media_controls.h"
 
 #include "app/form1.h"
+#include "catalogue/file_url.h"
 #include "catalogue/folder_name.h"
+#include "platform/qt/track_tags.h"
 
 
 #include <algorithm>
@@ -9,8 +11,16 @@
 
 namespace ravnel {
 
-WindowMediaControls::WindowMediaControls(Form1& window)
-    : window_(window), opener_([this](OutsideFiles files) { window_.addFiles(files.playable, files.problems); }) {}
+WindowMediaControls::WindowMediaControls(Form1& window, TrackTags* tags)
+    : window_(window), tags_(tags), opener_([this](OutsideFiles files) { window_.addFiles(files.playable, files.problems); }) {
+  // Tags read for the file playing change what the desktop is told of it.
+  if (tags_)
+    tagsRead_ = QObject::connect(tags_, &TrackTags::ready, &window_, [this](const QString& path) {
+      if (path.toStdString() == window_.player().fileName()) emit window_.playerChanged();
+    });
+}
+
+WindowMediaControls::~WindowMediaControls() { QObject::disconnect(tagsRead_); }
 
 void WindowMediaControls::play() {
   // With nothing loaded, Play starts the playlist as Enter in it would.
@@ -56,8 +66,15 @@ std::optional<MediaControls::Track> WindowMediaControls::track() const {
   Track track;
   track.row = window_.PlayingIndex;
   track.path = QString::fromStdString(file);
+  track.url = QString::fromStdString(fileUrlFromPath(file));
   track.title = QString::fromStdString(lastComponent(file));
   track.lengthSeconds = window_.player().duration();
+  if (const Mp3Tags* tags = tags_ ? tags_->find(file) : nullptr) {
+    if (!tags->title.empty()) track.title = QString::fromStdString(tags->title);
+    for (const std::string& artist : tags->artists) track.artists << QString::fromStdString(artist);
+    track.album = QString::fromStdString(tags->album);
+    if (!(track.lengthSeconds > 0)) track.lengthSeconds = tags->lengthSeconds;
+  }
   return track;
 }
 

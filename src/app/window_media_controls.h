@@ -3,13 +3,18 @@
 #include "app/outside_files.h"
 #include "platform/qt/media_controls.h"
 
+#include <QObject>
+
 namespace ravnel {
 
 class Form1;
+class TrackTags;
 
 class WindowMediaControls : public MediaControls {
  public:
-  explicit WindowMediaControls(Form1& window);
+  // With tags, the track carries the file's title, artists, album and length once they are read.
+  explicit WindowMediaControls(Form1& window, TrackTags* tags = nullptr);
+  ~WindowMediaControls() override;
 
   void play() override;
   void pause() override;
@@ -31,6 +36,8 @@ class WindowMediaControls : public MediaControls {
 
  private:
   Form1& window_;
+  TrackTags* tags_;
+  QMetaObject::Connection tagsRead_;
   OutsideFileOpener opener_;  // checks handed-in files off the window's thread
 };
 

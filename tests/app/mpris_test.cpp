@@ -308,6 +308,25 @@ TEST_F(MprisTest, SecondPlayerCannotTakeTheName) {
   EXPECT_FALSE(other.registerService());
 }
 
+TEST_F(MprisTest, LoopStatusIsThePlaylistAndShuffleIsOffAndBothRefuseChanges) {
+  ChangeRecorder recorder;
+  ASSERT_TRUE(clientBus->connect(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                 &recorder, SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+  EXPECT_EQ(playerProperty("LoopStatus").toString(), "Playlist");  // after the last row, the first
+  EXPECT_EQ(playerProperty("Shuffle").toBool(), false);
+  setPlayerProperty("LoopStatus", QStringLiteral("None"));
+  setPlayerProperty("Shuffle", true);
+  EXPECT_EQ(playerProperty("LoopStatus").toString(), "Playlist");
+  EXPECT_EQ(playerProperty("Shuffle").toBool(), false);
+  // The desktop is told the values stand, so its controls do not show the change it asked for.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.changes.size() >= 2; }, 5000));
+  EXPECT_EQ(recorder.changes[0].value("LoopStatus").toString(), "Playlist");
+  EXPECT_EQ(recorder.changes[1].value("Shuffle").toBool(), false);
+  setPlayerProperty("LoopStatus", QStringLiteral("Playlist"));  // what it is already: nothing to say
+  QTest::qWait(50);
+  EXPECT_EQ(recorder.changes.size(), 2u);
+}
+
 }  // namespace
 }  // namespace ravnel::testing
 

@@ -12,7 +12,10 @@ class MediaControls {
   struct Track {
     int row = 0;            // playlist row, for the track's id
     QString path;
-    QString title;
+    QString url;            // file: URL of path, its bytes escaped
+    QString title;          // from the tags, else the file name
+    QStringList artists;    // from the tags; empty when they have none
+    QString album;
     double lengthSeconds = 0.0;  // 0 while unknown
   };
 

@@ -41,7 +41,9 @@ QVariantMap mprisMetadata(const MediaControls& controls) {
   }
   map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track->row)));
   map.insert(QStringLiteral("xesam:title"), track->title);
-  map.insert(QStringLiteral("xesam:url"), QUrl::fromLocalFile(track->path).toString());
+  map.insert(QStringLiteral("xesam:url"), track->url.isEmpty() ? QUrl::fromLocalFile(track->path).toString() : track->url);
+  if (!track->artists.isEmpty()) map.insert(QStringLiteral("xesam:artist"), track->artists);
+  if (!track->album.isEmpty()) map.insert(QStringLiteral("xesam:album"), track->album);
   if (const qlonglong length = knownLength(track); length > 0) map.insert(QStringLiteral("mpris:length"), length);
   return map;
 }
@@ -55,6 +57,14 @@ void MprisRootAdaptor::Raise() { service_->controls().raise(); }
 void MprisRootAdaptor::Quit() { service_->controls().quit(); }
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService* service) : QDBusAbstractAdaptor(service), service_(service) {}
+
+void MprisPlayerAdaptor::setLoopStatus(const QString& status) {
+  if (status != loopStatus()) service_->announce(QStringLiteral("LoopStatus"), loopStatus());
+}
+
+void MprisPlayerAdaptor::setShuffle(bool on) {
+  if (on != shuffle()) service_->announce(QStringLiteral("Shuffle"), shuffle());
+}
 
 QString MprisPlayerAdaptor::playbackStatus() const { return controls().playbackStatus(); }
 QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(controls()); }

@@ -57,6 +57,9 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   Q_PROPERTY(bool CanPause READ canControl)
   Q_PROPERTY(bool CanSeek READ canSeek)
   Q_PROPERTY(bool CanControl READ canControl)
+  // After the last row the first plays again, and rows play in order: only these two answers.
+  Q_PROPERTY(QString LoopStatus READ loopStatus WRITE setLoopStatus)
+  Q_PROPERTY(bool Shuffle READ shuffle WRITE setShuffle)
  public:
   explicit MprisPlayerAdaptor(MprisService* service);
   QString playbackStatus() const;
@@ -68,6 +71,11 @@ class MprisPlayerAdaptor : public QDBusAbstractAdaptor {
   qlonglong position() const;
   bool canControl() const { return true; }
   bool canSeek() const;
+  QString loopStatus() const { return QStringLiteral("Playlist"); }
+  // Any other value is refused: nothing changes, and the real value is announced again.
+  void setLoopStatus(const QString& status);
+  bool shuffle() const { return false; }
+  void setShuffle(bool on);
 
  public slots:
   void Next();

@@ -46,6 +46,14 @@ void MprisService::notifyChanged() {
     if (lastSent_.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
   if (changed.isEmpty()) return;
   lastSent_ = now;
+  sendChanged(changed);
+}
+
+void MprisService::announce(const QString& property, const QVariant& value) {
+  if (registered_) sendChanged({{property, value}});
+}
+
+void MprisService::sendChanged(const QVariantMap& changed) {
   QDBusMessage signal = QDBusMessage::createSignal(kMprisPath, QStringLiteral("org.freedesktop.DBus.Properties"),
                                                    QStringLiteral("PropertiesChanged"));
   signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();

@@ -21,11 +21,15 @@ class MprisService : public QObject {
   bool registerService();
   // Call when the playback status, the track or the volume may have changed.
   void notifyChanged();
+  // Tells the desktop the value of one Player property again (after a change it asked for was refused).
+  void announce(const QString& property, const QVariant& value);
 
   MediaControls& controls() { return controls_; }
   const QString& desktopEntry() const { return desktopEntry_; }
 
  private:
+  void sendChanged(const QVariantMap& changed);
+
   MediaControls& controls_;
   QString desktopEntry_;
   QDBusConnection bus_;

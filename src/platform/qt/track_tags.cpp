@@ -1,0 +1,34 @@
+#include "platform/qt/track_tags.h"
+
+namespace ravnel {
+
+TrackTags::TrackTags(QObject* parent) : QObject(parent) {
+  pool_.setMaxThreadCount(1);  // one file at a time: a scan reads it whole
+}
+
+TrackTags::~TrackTags() {
+  pool_.clear();
+  pool_.waitForDone();
+}
+
+const Mp3Tags* TrackTags::find(const std::string& path) {
+  if (const auto it = read_.find(path); it != read_.end()) return it->second ? &*it->second : nullptr;
+  if (reading_.insert(path).second) {
+    pool_.start([this, path] {
+      std::optional<Mp3Tags> tags = readMp3Tags(path);
+      // Queued to this object: dropped if it is gone (its destructor waits for this task).
+      QMetaObject::invokeMethod(
+          this,
+          [this, path, tags = std::move(tags)]() mutable {
+            reading_.erase(path);
+            if (read_.size() >= kKept) read_.clear();
+            read_.emplace(path, std::move(tags));
+            emit ready(QString::fromStdString(path));
+          },
+          Qt::QueuedConnection);
+    });
+  }
+  return nullptr;
+}
+
+}  // namespace ravnel

@@ -33,8 +33,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     } else if (options && argument.size() > 1 && argument[0] == '-') {
       line.action = CommandLine::Action::Error;
       line.text = "ravnel-player: unknown option '" + argument + "'\n";
-      if (fileExists(argument))
-        line.text += "To open the file of that name: ravnel-player -- " + argument + "\n";
+      if (fileExists(argument)) line.text += "To open the file of that name: ravnel-player -- " + argument + "\n";
       line.text += "Try 'ravnel-player --help' for more information.\n";
       return line;
     } else {

@@ -61,8 +61,9 @@ void addList(const std::string& listPath, OutsideFiles& out) {
 std::string uriForArgument(const std::string& argument, const std::string& currentFolder) {
   const bool isFile = exists(argument.starts_with(kPathSeparator) ? argument : joinPath(currentFolder, argument));
   if (!isFile && looksLikeUrl(argument)) return escapedNonAscii(argument);
-  const std::filesystem::path path =
-      argument.starts_with(kPathSeparator) ? std::filesystem::path(argument) : std::filesystem::path(currentFolder) / argument;
+  const std::filesystem::path path = argument.starts_with(kPathSeparator)
+                                         ? std::filesystem::path(argument)
+                                         : std::filesystem::path(currentFolder) / argument;
   return fileUrlFromPath(path.lexically_normal().string());
 }
 
@@ -78,7 +79,8 @@ OutsideFiles checkOutsideFiles(const std::vector<std::string>& urisOrPaths) {
       }
       path = std::move(local.path);
     } else if (text.find('\0') != std::string::npos) {
-      out.problems.push_back(cannotOpen(text.substr(0, text.find('\0')), "the name holds a NUL byte, which no file name can"));
+      out.problems.push_back(
+          cannotOpen(text.substr(0, text.find('\0')), "the name holds a NUL byte, which no file name can"));
       continue;
     }
     if (isM3uList(path))
@@ -108,8 +110,8 @@ void OutsideFileOpener::open(std::vector<std::string> urisOrPaths) {
   pool_.start([this, batch = std::move(urisOrPaths)] {
     OutsideFiles files = checkOutsideFiles(batch);
     // Queued to this object: dropped if it is gone by then (its destructor waits for this task).
-    QMetaObject::invokeMethod(this, [this, files = std::move(files)]() mutable { done_(std::move(files)); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, files = std::move(files)]() mutable { done_(std::move(files)); }, Qt::QueuedConnection);
   });
 }
 

@@ -40,7 +40,8 @@ QString toolTipText(const std::string& path, const Mp3Tags* tags) {
   }
   lines << QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
   // As plain text: a title like "<b>x</b>" is shown as written, not as markup.
-  return QStringLiteral("<p style='white-space:pre'>") + lines.join(QLatin1Char('\n')).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+  return QStringLiteral("<p style='white-space:pre'>") +
+         lines.join(QLatin1Char('\n')).toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
          QStringLiteral("</p>");
 }
 
@@ -54,7 +55,8 @@ PlaylistToolTips::PlaylistToolTips(Form1& window, TrackTags& tags)
 }
 
 bool PlaylistToolTips::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::ToolTip || !view_ || watched != view_->viewport()) return QObject::eventFilter(watched, event);
+  if (event->type() != QEvent::ToolTip || !view_ || watched != view_->viewport())
+    return QObject::eventFilter(watched, event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = view_->indexAt(help->pos());
   const std::vector<std::string>& paths = window_.playlist().Path1.rows();

@@ -10,8 +10,8 @@ bool asciiAlnum(char c) { return asciiAlpha(c) || (c >= '0' && c <= '9'); }
 char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) { return asciiLower(a) == asciiLower(b); });
+  return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
+                                                    [](char a, char b) { return asciiLower(a) == asciiLower(b); });
 }
 
 int hexValue(char c) {
@@ -25,8 +25,7 @@ int hexValue(char c) {
 std::size_t schemeLength(std::string_view text) {
   if (text.empty() || !asciiAlpha(text[0])) return 0;
   std::size_t i = 1;
-  while (i < text.size() && (asciiAlnum(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.'))
-    ++i;
+  while (i < text.size() && (asciiAlnum(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.')) ++i;
   return i < text.size() && text[i] == ':' ? i : 0;
 }
 

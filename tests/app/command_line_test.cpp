@@ -43,19 +43,23 @@ TEST_P(CommandLineTable, ReadsOptionsAndFiles) {
 using A = CommandLine::Action;
 INSTANTIATE_TEST_SUITE_P(
     Arguments, CommandLineTable,
-    ::testing::Values(LineCase{"Nothing", {}, A::Run, {}, 0},
-                      LineCase{"Files", {"a.mp3", "/m/b.mp3", "file:///m/c.mp3"}, A::Run, {"a.mp3", "/m/b.mp3", "file:///m/c.mp3"}, 0},
-                      LineCase{"Help", {"--help"}, A::Help, {}, 0},
-                      LineCase{"ShortHelp", {"-h"}, A::Help, {}, 0},
-                      LineCase{"Version", {"--version"}, A::Version, {}, 0},
-                      LineCase{"ShortVersion", {"-v"}, A::Version, {}, 0},
-                      LineCase{"HelpAfterFiles", {"a.mp3", "--help"}, A::Help, {}, 0},
-                      LineCase{"UnknownOption", {"--shuffle"}, A::Error, {}, 2},
-                      LineCase{"QtOptionIsUnknownToo", {"-reverse"}, A::Error, {}, 2},
-                      LineCase{"UnknownAfterHelp", {"--help", "-x"}, A::Error, {}, 2},
-                      LineCase{"DoubleDashEndsOptions", {"--", "-reverse", "--help", "--"}, A::Run, {"-reverse", "--help", "--"}, 0},
-                      LineCase{"SingleDashIsAName", {"-"}, A::Run, {"-"}, 0},
-                      LineCase{"OddBytesKept", {"caf\xe9.mp3", "\xef\xbb\xbfsong.mp3"}, A::Run, {"caf\xe9.mp3", "\xef\xbb\xbfsong.mp3"}, 0}),
+    ::testing::Values(
+        LineCase{"Nothing", {}, A::Run, {}, 0},
+        LineCase{
+            "Files", {"a.mp3", "/m/b.mp3", "file:///m/c.mp3"}, A::Run, {"a.mp3", "/m/b.mp3", "file:///m/c.mp3"}, 0},
+        LineCase{"Help", {"--help"}, A::Help, {}, 0}, LineCase{"ShortHelp", {"-h"}, A::Help, {}, 0},
+        LineCase{"Version", {"--version"}, A::Version, {}, 0}, LineCase{"ShortVersion", {"-v"}, A::Version, {}, 0},
+        LineCase{"HelpAfterFiles", {"a.mp3", "--help"}, A::Help, {}, 0},
+        LineCase{"UnknownOption", {"--shuffle"}, A::Error, {}, 2},
+        LineCase{"QtOptionIsUnknownToo", {"-reverse"}, A::Error, {}, 2},
+        LineCase{"UnknownAfterHelp", {"--help", "-x"}, A::Error, {}, 2},
+        LineCase{"DoubleDashEndsOptions", {"--", "-reverse", "--help", "--"}, A::Run, {"-reverse", "--help", "--"}, 0},
+        LineCase{"SingleDashIsAName", {"-"}, A::Run, {"-"}, 0},
+        LineCase{"OddBytesKept",
+                 {"caf\xe9.mp3", "\xef\xbb\xbfsong.mp3"},
+                 A::Run,
+                 {"caf\xe9.mp3", "\xef\xbb\xbfsong.mp3"},
+                 0}),
     [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
 
 TEST(CommandLineTest, UnknownOptionThatNamesAFileSaysHowToOpenIt) {

@@ -70,13 +70,16 @@ class HandoverTest : public ::testing::Test {
   }
   bool playerOnBus() { return bus->interface()->isServiceRegistered(kMprisService).value(); }
   QVariant property(const char* name) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Get");
     message << QStringLiteral("org.mpris.MediaPlayer2.Player") << QString::fromLatin1(name);
     const QDBusMessage reply = bus->call(message, QDBus::Block, 2000);
     return reply.arguments().value(0).value<QDBusVariant>().variant();
   }
   QString playingUrl() { return qdbus_cast<QVariantMap>(property("Metadata")).value("xesam:url").toString(); }
-  QString url(const std::string& name) { return QUrl::fromLocalFile(QString::fromStdString(dir + "/" + name)).toString(); }
+  QString url(const std::string& name) {
+    return QUrl::fromLocalFile(QString::fromStdString(dir + "/" + name)).toString();
+  }
 
   QString address;
   int daemonPid = 0;
@@ -121,10 +124,13 @@ TEST_F(HandoverTest, TheVolumeIsRememberedUntilTheNextStart) {
   QProcess& first = start({"a.mp3"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000));
   EXPECT_DOUBLE_EQ(property("Volume").toDouble(), 1.0);
-  QDBusMessage set = QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Set");
-  set << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Volume") << QVariant::fromValue(QDBusVariant(0.3));
+  QDBusMessage set =
+      QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Set");
+  set << QStringLiteral("org.mpris.MediaPlayer2.Player") << QStringLiteral("Volume")
+      << QVariant::fromValue(QDBusVariant(0.3));
   EXPECT_EQ(bus->call(set, QDBus::Block, 2000).type(), QDBusMessage::ReplyMessage);
-  bus->call(QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.mpris.MediaPlayer2", "Quit"), QDBus::Block, 2000);
+  bus->call(QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.mpris.MediaPlayer2", "Quit"), QDBus::Block,
+            2000);
   ASSERT_TRUE(first.waitForFinished(10000));
   ASSERT_TRUE(fs::exists(dir + "/config/ravnel-player/ravnel-player.conf"));
 

@@ -48,8 +48,8 @@ TEST_F(OutsideFilesTest, UrlsAndPathsOfAnyBytesOpenTheirFiles) {
 TEST_F(OutsideFilesTest, NulOtherHostsAndOtherSchemesAreRefusedInPlainWords) {
   const std::string good = song("tone2s.mp3");
   const std::string withNul = fileUrlFromPath(good) + "%00.txt";
-  const OutsideFiles files = checkOutsideFiles(
-      {withNul, "file://server" + good, "http://example.com/a.mp3", std::string("/m/a.mp3\0.txt", 13), dir + "/gone.mp3"});
+  const OutsideFiles files = checkOutsideFiles({withNul, "file://server" + good, "http://example.com/a.mp3",
+                                                std::string("/m/a.mp3\0.txt", 13), dir + "/gone.mp3"});
   EXPECT_EQ(files.playable, Rows{});
   EXPECT_EQ(files.problems,
             (Rows{"Cannot open " + withNul + ": the name holds a NUL byte, which no file name can",
@@ -71,7 +71,8 @@ TEST_F(OutsideFilesTest, PlaylistEntriesComeFromTheListsFolderAndMissingOnesAreR
                                "../lists/mix.m3u\r\n"
                                "http://radio/stream\r\n");
   const OutsideFiles files = checkOutsideFiles({fileUrlFromPath(m3u)});
-  EXPECT_EQ(files.playable, (Rows{dir + "/lists/../a.mp3", dir + "/lists/../caf\xc3\xa9.mp3", dir + "/lists/../raw\xe9.mp3"}));
+  EXPECT_EQ(files.playable,
+            (Rows{dir + "/lists/../a.mp3", dir + "/lists/../caf\xc3\xa9.mp3", dir + "/lists/../raw\xe9.mp3"}));
   EXPECT_EQ(files.problems, (Rows{"Cannot open missing.mp3: no such file",
                                   "Cannot open mix.m3u: a playlist inside a playlist is not read",
                                   "Cannot open http://radio/stream: only files on this computer can be played"}));
@@ -80,10 +81,12 @@ TEST_F(OutsideFilesTest, PlaylistEntriesComeFromTheListsFolderAndMissingOnesAreR
 
 TEST_F(OutsideFilesTest, AnM3u8ListWithABomAndAMissingListAreHandled) {
   song("\xc3\xa9t\xc3\xa9.mp3");
-  const std::string m3u8 = list("UTF8.M3U8", "\xef\xbb\xbf\xc3\xa9t\xc3\xa9.mp3\n");  // names a file beside the list, where there is none
+  const std::string m3u8 =
+      list("UTF8.M3U8", "\xef\xbb\xbf\xc3\xa9t\xc3\xa9.mp3\n");  // names a file beside the list, where there is none
   const OutsideFiles files = checkOutsideFiles({m3u8, dir + "/lists/none.m3u", list("empty.m3u", "")});
   EXPECT_EQ(files.playable, Rows{});
-  EXPECT_EQ(files.problems, (Rows{"Cannot open \xc3\xa9t\xc3\xa9.mp3: no such file", "Cannot open none.m3u: no such file"}));
+  EXPECT_EQ(files.problems,
+            (Rows{"Cannot open \xc3\xa9t\xc3\xa9.mp3: no such file", "Cannot open none.m3u: no such file"}));
 }
 
 }  // namespace

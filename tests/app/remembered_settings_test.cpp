@@ -25,7 +25,9 @@ class RememberedSettingsTest : public ::testing::Test {
     fs::remove_all(dir);
   }
   QString path(const std::string& relative) { return QString::fromStdString(dir + "/" + relative); }
-  void write(const std::string& relative, const std::string& text) { std::ofstream(dir + "/" + relative, std::ios::binary) << text; }
+  void write(const std::string& relative, const std::string& text) {
+    std::ofstream(dir + "/" + relative, std::ios::binary) << text;
+  }
   std::string dir;
 };
 
@@ -53,8 +55,7 @@ TEST_P(StoredVolume, OnlyAVolumeBetweenSilentAndFullIsTaken) {
 INSTANTIATE_TEST_SUITE_P(
     Files, StoredVolume,
     ::testing::Values(StoredCase{"Stored", "[playback]\nvolume=0.4\n", 0.4},
-                      StoredCase{"Silent", "[playback]\nvolume=0\n", 0.0},
-                      StoredCase{"Empty", "", 1.0},
+                      StoredCase{"Silent", "[playback]\nvolume=0\n", 0.0}, StoredCase{"Empty", "", 1.0},
                       StoredCase{"NotANumber", "[playback]\nvolume=loud\n", 1.0},
                       StoredCase{"Nan", "[playback]\nvolume=nan\n", 1.0},
                       StoredCase{"Infinite", "[playback]\nvolume=inf\n", 1.0},
@@ -74,7 +75,8 @@ TEST_F(RememberedSettingsTest, AFileThatCannotBeWrittenIsPassedBy) {
 }
 
 TEST_F(RememberedSettingsTest, AReadOnlyFolderIsPassedBy) {
-  if (::geteuid() == 0) GTEST_SKIP() << "as root a read-only folder takes writes all the same (the case under a file covers it)";
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "as root a read-only folder takes writes all the same (the case under a file covers it)";
   fs::create_directories(dir + "/locked");
   write("locked/s.conf", "[playback]\nvolume=0.2\n");
   fs::permissions(dir + "/locked", fs::perms::owner_read | fs::perms::owner_exec);

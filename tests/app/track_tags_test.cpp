@@ -57,9 +57,9 @@ TEST_F(TrackTagsTest, MediaControlsCarryTheTagsOfThePlayingFile) {
   EXPECT_EQ(metadata.value("xesam:artist").toStringList(), QStringList{QStringLiteral("Björk")});
   EXPECT_EQ(metadata.value("xesam:album").toString().toStdString(), "Été");
   EXPECT_GT(metadata.value("mpris:length").toLongLong(), 400000);  // from the scan: the fake player knows none
-  EXPECT_EQ(form->playlist().List9.at(0), "tags-v2-utf16.mp3");   // the row stays the file name
+  EXPECT_EQ(form->playlist().List9.at(0), "tags-v2-utf16.mp3");    // the row stays the file name
 
-  form->playRow(2);  // no tags: the file name, no artist or album
+  form->playRow(2);         // no tags: the file name, no artist or album
   mprisMetadata(controls);  // asking starts the read, as the desktop's question does
   ASSERT_TRUE(QTest::qWaitFor([&] { return tags.known(kFixtures + "/tags-none.mp3"); }, 5000));
   metadata = mprisMetadata(controls);
@@ -75,7 +75,8 @@ TEST_F(TrackTagsTest, ToolTipTextIsPlainAndBounded) {
   tags.lengthSeconds = 125.4;
   EXPECT_EQ(toolTipText("/m/x.mp3", &tags).toStdString(),
             "<p style='white-space:pre'>&lt;b&gt;not bold&lt;/b&gt; &amp; more<br>A, B<br>2:05<br>/m/x.mp3</p>");
-  EXPECT_EQ(toolTipText("/m/caf\xe9.mp3", nullptr).toStdString(), "<p style='white-space:pre'>/m/caf\xef\xbf\xbd.mp3</p>");
+  EXPECT_EQ(toolTipText("/m/caf\xe9.mp3", nullptr).toStdString(),
+            "<p style='white-space:pre'>/m/caf\xef\xbf\xbd.mp3</p>");
   tags.title = std::string(3000, 'L');
   EXPECT_LT(toolTipText("/m/x.mp3", &tags).size(), 300);
 }
@@ -92,7 +93,8 @@ TEST_F(TrackTagsTest, HoveringARowShowsItsTagsOnceRead) {
   EXPECT_TRUE(QToolTip::text().contains("tags-v1-latin1.mp3"));  // the path at once
   ASSERT_TRUE(QTest::qWaitFor([&] { return tags.known(kFixtures + "/tags-v1-latin1.mp3"); }, 5000));
   hover();
-  EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8("Café au lait<br>Björk<br>Été"))) << QToolTip::text().toStdString();
+  EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8("Café au lait<br>Björk<br>Été")))
+      << QToolTip::text().toStdString();
 }
 
 }  // namespace

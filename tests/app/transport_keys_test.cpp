@@ -108,7 +108,7 @@ TEST_F(TransportKeysTest, SeekKeepsWithinTheFileAndVolumeWithinItsRange) {
   press(list, Qt::ControlModifier | Qt::Key_Down);
   EXPECT_DOUBLE_EQ(player.level, 0.0);
   EXPECT_EQ(form->findChild<QSlider*>("volume")->value(), 0);  // the display shows it at once
-  player.length = 0.0;  // no length: nothing to seek in
+  player.length = 0.0;                                         // no length: nothing to seek in
   player.calls.clear();
   press(list, Qt::AltModifier | Qt::Key_Right);
   EXPECT_EQ(player.calls, Rows{});

@@ -50,9 +50,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<UrlCase>& info) { return std::string(info.param.name); });
 
 TEST(FileUrlRoundTrip, AnyBytesComeBackAsTheyWent) {
-  for (const std::string& path : {std::string("/m/caf\xe9.mp3"), std::string("/m/\xef\xbb\xbfsong.mp3"),
-                                 std::string("/m/a b#c?d%e.mp3"), std::string("/m/file:song.mp3"),
-                                 std::string("/m/-reverse"), std::string("/m/\x01\x7f\xff.mp3")}) {
+  for (const std::string& path :
+       {std::string("/m/caf\xe9.mp3"), std::string("/m/\xef\xbb\xbfsong.mp3"), std::string("/m/a b#c?d%e.mp3"),
+        std::string("/m/file:song.mp3"), std::string("/m/-reverse"), std::string("/m/\x01\x7f\xff.mp3")}) {
     const std::string url = fileUrlFromPath(path);
     EXPECT_TRUE(url.starts_with("file:///")) << url;
     EXPECT_EQ(url.find_first_of(std::string("\x7f\x80\xff \x01#?", 7)), std::string::npos) << url;
@@ -67,7 +67,9 @@ TEST(FileUrlRecognition, OnlyFileUrlsAndSchemesWithSlashesReadAsUrls) {
   EXPECT_FALSE(looksLikeUrl("a:b.mp3"));  // a name with a colon, as a file manager may make
   EXPECT_FALSE(looksLikeUrl("/m/file:song.mp3"));
   EXPECT_FALSE(looksLikeUrl("-reverse"));
-  EXPECT_FALSE(looksLikeUrl("\xef\xbb\xbf" "file:a.mp3"));
+  EXPECT_FALSE(
+      looksLikeUrl("\xef\xbb\xbf"
+                   "file:a.mp3"));
   EXPECT_EQ(escapedNonAscii("file:///caf\xe9 x.mp3"), "file:///caf%E9%20x.mp3");
 }
 

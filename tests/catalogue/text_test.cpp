@@ -47,3 +47,14 @@ TEST(Text, CompareIgnoresCaseAndOrdersByFoldedBytes) {
 
 }  // namespace
 }  // namespace ravnel
+
+namespace ravnel {
+namespace {
+
+TEST(Text, ValidUtf8IsToldFromOtherBytes) {
+  for (const char* valid : {"", "plain", "caf\xc3\xa9", "\xe2\x98\x95", "\xf0\x9f\x8e\xb5"}) EXPECT_TRUE(isValidUtf8(valid)) << valid;
+  for (const char* invalid : {"caf\xe9", "\xc3", "\xed\xa0\x80", "\xc0\xaf", "\xff"}) EXPECT_FALSE(isValidUtf8(invalid)) << invalid;
+}
+
+}  // namespace
+}  // namespace ravnel

@@ -31,29 +31,34 @@ TEST_P(Mp3TagsTest, ReadsTitleArtistAlbumAndLength) {
   EXPECT_NEAR(tags->lengthSeconds, 0.55, 0.05);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fixtures, Mp3TagsTest,
-    ::testing::Values(
-        TagCase{"tags-none.mp3", "", {}, ""},
-        TagCase{"tags-v1-latin1.mp3", "Café au lait", {"Björk"}, "Été"},
-        TagCase{"tags-v1-utf8.mp3", "Café ☕", {"Björk"}, "Été"},
-        TagCase{"tags-v2-latin1.mp3", "Café au lait", {"Björk"}, "Été"},
-        TagCase{"tags-v2-utf16.mp3", "Café ☕ 日本", {"Björk"}, "Été"},
-        TagCase{"tags-oversized.mp3", [] { std::string s; for (int i = 0; i < 750; ++i) s += "Long"; return s; }(), {"Ravnel"}, ""}),
-    [](const ::testing::TestParamInfo<TagCase>& info) {
-      const std::string file = info.param.fixture;
-      std::string name;  // "tags-v1-latin1.mp3" reads "TagsV1Latin1"
-      bool upper = true;
-      for (const char c : file.substr(0, file.size() - 4)) {
-        if (c == '-') {
-          upper = true;
-          continue;
-        }
-        name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        upper = false;
-      }
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Fixtures, Mp3TagsTest,
+                         ::testing::Values(TagCase{"tags-none.mp3", "", {}, ""},
+                                           TagCase{"tags-v1-latin1.mp3", "Café au lait", {"Björk"}, "Été"},
+                                           TagCase{"tags-v1-utf8.mp3", "Café ☕", {"Björk"}, "Été"},
+                                           TagCase{"tags-v2-latin1.mp3", "Café au lait", {"Björk"}, "Été"},
+                                           TagCase{"tags-v2-utf16.mp3", "Café ☕ 日本", {"Björk"}, "Été"},
+                                           TagCase{"tags-oversized.mp3",
+                                                   [] {
+                                                     std::string s;
+                                                     for (int i = 0; i < 750; ++i) s += "Long";
+                                                     return s;
+                                                   }(),
+                                                   {"Ravnel"},
+                                                   ""}),
+                         [](const ::testing::TestParamInfo<TagCase>& info) {
+                           const std::string file = info.param.fixture;
+                           std::string name;  // "tags-v1-latin1.mp3" reads "TagsV1Latin1"
+                           bool upper = true;
+                           for (const char c : file.substr(0, file.size() - 4)) {
+                             if (c == '-') {
+                               upper = true;
+                               continue;
+                             }
+                             name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+                             upper = false;
+                           }
+                           return name;
+                         });
 
 TEST(Mp3TagsFaults, BrokenTagsNeverCrashNorGiveMadeUpText) {
   // A lone UTF-16 surrogate ends the title there; a frame in an unknown encoding is left out.

@@ -29,11 +29,10 @@ TEST(M3uListTest, EntriesAreTheLinesThatAreNeitherBlankNorComments) {
       "http://radio/stream\n"
       "last.mp3";
   EXPECT_EQ(paths(m3uEntries(text, "/home/ann/lists")),
-            (std::vector<std::string>{"/home/ann/lists/song.mp3", "/home/ann/lists/sub/other.mp3",
-                                      "/home/ann/lists/../up.mp3", "/abs/a.mp3", "/abs/caf\xe9.mp3",
-                                      "refused: files on other computers cannot be played (host server)",
-                                      "refused: only files on this computer can be played",
-                                      "/home/ann/lists/last.mp3"}));
+            (std::vector<std::string>{
+                "/home/ann/lists/song.mp3", "/home/ann/lists/sub/other.mp3", "/home/ann/lists/../up.mp3", "/abs/a.mp3",
+                "/abs/caf\xe9.mp3", "refused: files on other computers cannot be played (host server)",
+                "refused: only files on this computer can be played", "/home/ann/lists/last.mp3"}));
 }
 
 TEST(M3uListTest, ALineThatIsNotUtf8AlsoOffersItsLatin1Reading) {

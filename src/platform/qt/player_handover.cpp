@@ -24,8 +24,8 @@ void HandoverAdaptor::OpenFiles(const QStringList& uris) {
 }
 
 bool handFilesToRunningPlayer(const QDBusConnection& bus, const QStringList& uris, int timeoutMs) {
-  QDBusMessage call = QDBusMessage::createMethodCall(kMprisService, kMprisPath, kHandoverInterface,
-                                                     QStringLiteral("OpenFiles"));
+  QDBusMessage call =
+      QDBusMessage::createMethodCall(kMprisService, kMprisPath, kHandoverInterface, QStringLiteral("OpenFiles"));
   call << uris;
   return answered(bus, std::move(call), timeoutMs);
 }

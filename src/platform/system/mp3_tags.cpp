@@ -105,7 +105,8 @@ std::optional<Mp3Tags> readMp3Tags(const std::string& path) {
   if ((mpg123_meta_check(handle.get()) & MPG123_ID3) && mpg123_id3(handle.get(), &v1, &v2) == MPG123_OK && v1) {
     if (tags.title.empty()) tags.title = v1Text(v1->title, sizeof v1->title);
     if (tags.artists.empty())
-      if (std::string artist = v1Text(v1->artist, sizeof v1->artist); !artist.empty()) tags.artists.push_back(std::move(artist));
+      if (std::string artist = v1Text(v1->artist, sizeof v1->artist); !artist.empty())
+        tags.artists.push_back(std::move(artist));
     if (tags.album.empty()) tags.album = v1Text(v1->album, sizeof v1->album);
   }
   handle.reset();  // mpg123_close does not close a descriptor it was given

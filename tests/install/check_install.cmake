@@ -19,7 +19,8 @@ set(share "${root}/usr/share")
 set(expected
     "${root}/usr/bin/ravnel-player"
     "${share}/applications/${APP_ID}.desktop"
-    "${share}/metainfo/${APP_ID}.metainfo.xml")
+    "${share}/metainfo/${APP_ID}.metainfo.xml"
+    "${share}/man/man1/ravnel-player.1")
 foreach(size 16 22 24 32 48 64 128 256)
   list(APPEND expected "${share}/icons/hicolor/${size}x${size}/apps/${APP_ID}.png")
 endforeach()
@@ -41,7 +42,7 @@ endif()
 
 # The entry must start the installed binary and name the installed icon; the metainfo must point at the entry.
 file(READ "${share}/applications/${APP_ID}.desktop" entry)
-foreach(line "Exec=ravnel-player %F" "Icon=${APP_ID}" "MimeType=audio/mpeg;" "Categories=AudioVideo;Audio;Player;")
+foreach(line "Exec=ravnel-player %F" "Icon=${APP_ID}" "MimeType=audio/mpeg;audio/x-mpegurl;audio/mpegurl;application/vnd.apple.mpegurl;" "Categories=AudioVideo;Audio;Player;")
   string(FIND "${entry}" "\n${line}\n" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks the line: ${line}")

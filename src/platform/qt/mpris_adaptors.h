@@ -31,7 +31,7 @@ class MprisRootAdaptor : public QDBusAbstractAdaptor {
   QString identity() const { return QStringLiteral("Ravnel Player"); }
   QString desktopEntry() const;
   QStringList supportedUriSchemes() const { return {QStringLiteral("file")}; }
-  QStringList supportedMimeTypes() const { return {QStringLiteral("audio/mpeg")}; }
+  QStringList supportedMimeTypes() const { return {QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-mpegurl")}; }
 
  public slots:
   void Raise();

@@ -308,6 +308,23 @@ TEST_F(MprisTest, SecondPlayerCannotTakeTheName) {
   EXPECT_FALSE(other.registerService());
 }
 
+TEST_F(MprisTest, OpenUriRefusesANulAndOtherHostsAndTakesLocalhost) {
+  const std::string good = std::string(RAVNEL_FIXTURES) + "/tone-440-stereo-44k-cbr.mp3";
+  QLabel* status = form->findChild<QLabel*>("status");
+  const QString withNul = QString::fromStdString("file://" + good + "%00.txt");
+  call("OpenUri", {withNul});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->toolTip().contains("NUL"); }, 5000));
+  EXPECT_EQ(status->toolTip(), "Cannot open " + withNul + ": the name holds a NUL byte, which no file name can");
+  call("OpenUri", {QStringLiteral("file://server/music/a.mp3")});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return status->toolTip().contains("server"); }, 5000));
+  EXPECT_EQ(status->toolTip(),
+            "Cannot open file://server/music/a.mp3: files on other computers cannot be played (host server)");
+  EXPECT_EQ(form->playlist().List9.count(), 3);  // nothing added for either
+  call("OpenUri", {QString::fromStdString("file://localhost" + good)});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return player.fileName() == good; }, 5000));
+  EXPECT_EQ(form->playlist().List9.count(), 4);
+}
+
 TEST_F(MprisTest, LoopStatusIsThePlaylistAndShuffleIsOffAndBothRefuseChanges) {
   ChangeRecorder recorder;
   ASSERT_TRUE(clientBus->connect(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",

@@ -27,7 +27,7 @@ bool handFilesToRunningPlayer(const QDBusConnection& bus, const QStringList& uri
   QDBusMessage call =
       QDBusMessage::createMethodCall(kMprisService, kMprisPath, kHandoverInterface, QStringLiteral("OpenFiles"));
   call << uris;
-  return answered(bus, std::move(call), timeoutMs);
+  return answered(bus, call, timeoutMs);
 }
 
 bool raiseRunningPlayer(const QDBusConnection& bus, int timeoutMs) {

@@ -363,7 +363,8 @@ void DecodePipeline::checkEnd() {
   if (converterHeld_) {
     // Let the held frames out while the device has two buffers and a little more still to play.
     const std::uint64_t inRing = playout_.ring().writtenFrames() - playout_.ring().readFrames();
-    const auto margin = static_cast<std::uint64_t>(2 * options_.deviceBufferFrames + device_.rate() / 20);
+    const auto margin = 2 * static_cast<std::uint64_t>(options_.deviceBufferFrames) +
+                        static_cast<std::uint64_t>(device_.rate() / 20);
     if (inRing <= margin) releaseConverter();
   }
   const std::uint64_t played = playout_.ring().readFrames();

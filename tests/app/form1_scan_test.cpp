@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QPushButton>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -104,12 +105,12 @@ TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
 class GatedReader : public DirectoryReader {
  public:
   GatedReader(std::string root, std::string gate, std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync,
-              std::shared_ptr<bool> open)
+              std::shared_ptr<std::atomic<bool>> open)
       : disk_(std::move(root)), gate_(std::move(gate)), sync_(std::move(sync)), open_(std::move(open)) {}
   ReadResult read(const std::string& path) override {
     if (path == gate_) {
       std::unique_lock lock(sync_->first);
-      sync_->second.wait_for(lock, std::chrono::seconds(10), [this] { return *open_; });
+      sync_->second.wait_for(lock, std::chrono::seconds(10), [this] { return open_->load(); });
     }
     return disk_.read(path);
   }
@@ -118,7 +119,7 @@ class GatedReader : public DirectoryReader {
   DiskDirectoryReader disk_;
   std::string gate_;
   std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync_;
-  std::shared_ptr<bool> open_;
+  std::shared_ptr<std::atomic<bool>> open_;
 };
 
 class GatedScanTest : public FormTest {
@@ -137,7 +138,7 @@ class GatedScanTest : public FormTest {
     sync->second.notify_all();
   }
   std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
-  std::shared_ptr<bool> gateOpen = std::make_shared<bool>(false);
+  std::shared_ptr<std::atomic<bool>> gateOpen = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(GatedScanTest, WindowStaysUsableDuringTheWalkAndEscapeCancelsIt) {

@@ -34,11 +34,10 @@ void BM_find(benchmark::State& state) {
   StringList rows;
   for (auto _ : state) {
     state.PauseTiming();  // "Add Files" empties these before its walk, not in find
-    for (RowList* list : {static_cast<RowList*>(&lists.List1), static_cast<RowList*>(&lists.List2),
-                          static_cast<RowList*>(&lists.List5), static_cast<RowList*>(&lists.List8),
-                          static_cast<RowList*>(&lists.List3), static_cast<RowList*>(&lists.List6),
-                          static_cast<RowList*>(&lists.List13), static_cast<RowList*>(&lists.List7),
-                          static_cast<RowList*>(&rows)})
+    for (RowList* list :
+         {static_cast<RowList*>(&lists.List1), static_cast<RowList*>(&lists.List2), static_cast<RowList*>(&lists.List5),
+          static_cast<RowList*>(&lists.List8), static_cast<RowList*>(&lists.List3), static_cast<RowList*>(&lists.List6),
+          static_cast<RowList*>(&lists.List13), static_cast<RowList*>(&lists.List7), static_cast<RowList*>(&rows)})
       list->clear();
     state.ResumeTiming();
     buildFileCatalogue(lists, rows);
@@ -80,5 +79,6 @@ BENCHMARK(BM_sortNames)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  return runWithRatios(argc, argv, {{"BM_find", "BM_sortNames", "goal <= 3"}, {"BM_findFolders", "BM_sortNames", "goal <= 3"}});
+  return runWithRatios(argc, argv,
+                       {{"BM_find", "BM_sortNames", "goal <= 3"}, {"BM_findFolders", "BM_sortNames", "goal <= 3"}});
 }

@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string joined = joinPath(folder, name);
   FUZZ_CHECK(joined.compare(0, folder.size(), folder) == 0);
   FUZZ_CHECK(joined.size() >= name.size() && joined.compare(joined.size() - name.size(), name.size(), name) == 0);
-  if (!folder.empty() && !name.empty() && name.find(sep) == std::string::npos) FUZZ_CHECK(lastComponent(joined) == name);
+  if (!folder.empty() && !name.empty() && name.find(sep) == std::string::npos)
+    FUZZ_CHECK(lastComponent(joined) == name);
   FUZZ_CHECK(folderPrefix(folder, sep).back() == sep);
 
   // Case functions: bytes that are not UTF-8 survive, and the order is a consistent one.

@@ -140,9 +140,9 @@ int main(int argc, char** argv) {
 
   int hiddenFolders = 0;
   for (const Folder& folder : folders) hiddenFolders += folder.hidden;
-  std::printf("%s: %d folders (%d hidden), %d MP3 files (%d in hidden folders, %d named .MP3 or .Mp3), "
-              "%d other files, deepest chain %d levels\n",
-              root.c_str(), folderCount, hiddenFolders, visibleMp3 + hiddenMp3, hiddenMp3, upperMp3, otherCount,
-              kChainDepth);
+  std::printf(
+      "%s: %d folders (%d hidden), %d MP3 files (%d in hidden folders, %d named .MP3 or .Mp3), "
+      "%d other files, deepest chain %d levels\n",
+      root.c_str(), folderCount, hiddenFolders, visibleMp3 + hiddenMp3, hiddenMp3, upperMp3, otherCount, kChainDepth);
   return 0;
 }

@@ -19,8 +19,8 @@ using namespace ravnel::bench;
 
 namespace {
 
-constexpr double kRate = 44100;      // what the engine asks of the device, and the disk driver gives
-constexpr float kSilence = 1e-4f;    // below this a sample counts as silent
+constexpr double kRate = 44100;    // what the engine asks of the device, and the disk driver gives
+constexpr float kSilence = 1e-4f;  // below this a sample counts as silent
 
 std::vector<float> leftChannel(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s TONE_A TONE_B\n", argv[0]);
     return 2;
   }
-  const std::string output = std::filesystem::temp_directory_path() / ("ravnel-gap-" + std::to_string(::getpid()) + ".raw");
+  const std::string output =
+      std::filesystem::temp_directory_path() / ("ravnel-gap-" + std::to_string(::getpid()) + ".raw");
   useOffscreenByDefault();
   ::setenv("SDL_AUDIODRIVER", "disk", 1);
   ::setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
@@ -95,12 +96,13 @@ int main(int argc, char** argv) {
   std::printf("auto-advance from %s to %s on the disk driver\n", argv[1], argv[2]);
   std::printf("  first tone: %.4f s from its first sound to the change of pitch (its file: 2 s)\n",
               (join - first) / kRate);
-  std::printf("  longest silent run after the first sound: %zu frames, %.2f ms after the change of pitch"
-              " (a lone frame can be a zero crossing of a tone)\n",
-              longest,
-              (static_cast<double>(longestAt) - static_cast<double>(join)) / kRate * 1e3);
-  std::printf("REPORT gap at the auto-advance = %zu silent frames, %zu frames below 0.2, within 0.25 ms of the "
-              "join, 2 s after the first sound (goal 0 and 0)\n",
-              silent, dropout);
+  std::printf(
+      "  longest silent run after the first sound: %zu frames, %.2f ms after the change of pitch"
+      " (a lone frame can be a zero crossing of a tone)\n",
+      longest, (static_cast<double>(longestAt) - static_cast<double>(join)) / kRate * 1e3);
+  std::printf(
+      "REPORT gap at the auto-advance = %zu silent frames, %zu frames below 0.2, within 0.25 ms of the "
+      "join, 2 s after the first sound (goal 0 and 0)\n",
+      silent, dropout);
   return 0;
 }

@@ -55,7 +55,7 @@ int main(int argc, char** argv) {
       warm.push_back(latency);
     settle(150);
     w.window->form->Image6_Click();  // stop, so the next Enter starts from rest
-    settle(100 + (i * 7) % 23);  // a different phase of the device's period each time
+    settle(100 + (i * 7) % 23);      // a different phase of the device's period each time
   }
   std::sort(warm.begin(), warm.end());
   std::printf("Enter on a playlist row to the first sample written, %d trials\n", trials);

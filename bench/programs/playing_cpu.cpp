@@ -58,9 +58,8 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  AudioEngine engine([](std::function<void()> closure) {
-    QMetaObject::invokeMethod(qApp, std::move(closure), Qt::QueuedConnection);
-  });
+  AudioEngine engine(
+      [](std::function<void()> closure) { QMetaObject::invokeMethod(qApp, std::move(closure), Qt::QueuedConnection); });
   BenchWindow window("/", &engine);
   if (window.form->openFiles({argv[2]}) != 1) {
     std::fprintf(stderr, "cannot play %s\n", argv[2]);

@@ -20,11 +20,11 @@ class NameSource {
 
   std::string word() {
     static constexpr std::string_view kWords[] = {
-        "love", "night", "river", "blue", "fire", "dream", "city", "rain", "heart", "light",
-        "summer", "shadow", "ocean", "gold", "winter", "road", "sky", "stone", "wild", "silver",
-        "moon", "dance", "echo", "paper", "glass", "storm", "garden", "electric", "morning", "velvet",
-        "highway", "island", "thunder", "crystal", "harbor", "mirror", "north", "machine", "empire", "orchid",
-        "café", "björk", "señor", "straße", "ænima", "żółw", "東京", "mañana", "über", "naïve"};
+        "love",    "night",  "river",   "blue",    "fire",   "dream",  "city",   "rain",     "heart",   "light",
+        "summer",  "shadow", "ocean",   "gold",    "winter", "road",   "sky",    "stone",    "wild",    "silver",
+        "moon",    "dance",  "echo",    "paper",   "glass",  "storm",  "garden", "electric", "morning", "velvet",
+        "highway", "island", "thunder", "crystal", "harbor", "mirror", "north",  "machine",  "empire",  "orchid",
+        "café",    "björk",  "señor",   "straße",  "ænima",  "żółw",   "東京",   "mañana",   "über",    "naïve"};
     const std::string_view w = kWords[below(std::size(kWords))];
     // Mostly plain words; some start upper-case, as tags and rips often write them.
     if (chance(40) && static_cast<unsigned char>(w[0]) < 0x80) {
@@ -55,8 +55,8 @@ class NameSource {
 
   // Files that are not MP3 files, some of them nearly so.
   std::string otherName(int serial) {
-    static constexpr std::string_view kEndings[] = {".jpg", ".txt", ".flac", ".m4a", ".nfo", ".cue", ".ogg",
-                                                     ".png", ".log", ".mp3.bak", "_mp3", ".mp4", ".m3u", ".wav"};
+    static constexpr std::string_view kEndings[] = {".jpg", ".txt", ".flac",    ".m4a", ".nfo", ".cue", ".ogg",
+                                                    ".png", ".log", ".mp3.bak", "_mp3", ".mp4", ".m3u", ".wav"};
     return words(1 + static_cast<int>(below(2))) + " " + std::to_string(serial) +
            std::string(kEndings[below(std::size(kEndings))]);
   }

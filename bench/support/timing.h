@@ -64,8 +64,6 @@ inline ChildRun runQuietly(const std::vector<std::string>& command) {
   return run;
 }
 
-inline bool onPath(const std::string& program) {
-  return runQuietly({"sh", "-c", "command -v " + program}).ok;
-}
+inline bool onPath(const std::string& program) { return runQuietly({"sh", "-c", "command -v " + program}).ok; }
 
 }  // namespace ravnel::bench

@@ -90,8 +90,8 @@ class Form1 : public QWidget {
 
   // For the desktop's media controls and files opened from outside.
   void playRow(int row);  // selects row and plays it; nothing for a row that is not there
-  void playNext();      // the row after the one playing, the first after the last
-  void playPrevious();  // the row before the one playing, the last before the first
+  void playNext();        // the row after the one playing, the first after the last
+  void playPrevious();    // the row before the one playing, the last before the first
   // Appends each path that is a readable MP3 file and plays the first of them; each other path is
   // reported in the player's status line and skipped. Returns how many were added.
   int openFiles(const std::vector<std::string>& paths);
@@ -99,7 +99,7 @@ class Form1 : public QWidget {
   // why") are summed up in the status line. Returns how many were added.
   int addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems);
   MediaPlayer& player() { return c_.M1; }  // M1
-  void togglePlayPause();                   // pause while playing, else play
+  void togglePlayPause();                  // pause while playing, else play
   // A message in the player's status line, until the player's own status changes.
   void showStatus(const QString& text);
 
@@ -132,64 +132,64 @@ class Form1 : public QWidget {
   void buildScanPanel();            // the walk's progress and Cancel
   void buildKeyboardAccess();       // tab order, buddies, accessible names
 
-  void startScan(std::string mode);  // mode becomes SearchMode: "file" or "dir"
+  void startScan(std::string mode);                            // mode becomes SearchMode: "file" or "dir"
   bool scanningFiles() const { return SearchMode == "file"; }  // "Add Files" rather than "Add Folders"
-  void finishScan();                     // takes the scan lists and builds SearchMode's catalogue
-  void FinishFileScan();                 // "There is no Mp3 Files in this Drive." when none
-  void FinishFolderScan();               // likewise for "Add Folders"
-  void finishCounter(QString& counter);  // the two finish steps' common part
-  void setScanning(bool on);             // the buttons off and the progress shown while walking
-  void fillDriveBox(const std::string& keepRoot);  // shows drives_, staying on keepRoot if offered
-  void drivesChanged();                  // a volume was mounted or unmounted
-  void showProgress();                   // progressTimer_'s tick
-  void addRoutine();                     // "Add to Playlist", Enter or a double-click in Combo1
-  void track();                          // Label6 follows what is typed in Combo1
-  void showMessage(std::string_view text);      // a modal message box
-  void showSearchCaption(const QString& text);  // Label1
-  void showElapsed(const QString& text);        // Label5
-  void showFolder(const QString& text);         // Label6
-  void showPlaylistRow(int row);                // selects and shows a row in the view
-  void clearPictureBorders();                   // Image2, Image3, Image6
+  void finishScan();                                           // takes the scan lists and builds SearchMode's catalogue
+  void FinishFileScan();                                       // "There is no Mp3 Files in this Drive." when none
+  void FinishFolderScan();                                     // likewise for "Add Folders"
+  void finishCounter(QString& counter);                        // the two finish steps' common part
+  void setScanning(bool on);                                   // the buttons off and the progress shown while walking
+  void fillDriveBox(const std::string& keepRoot);              // shows drives_, staying on keepRoot if offered
+  void drivesChanged();                                        // a volume was mounted or unmounted
+  void showProgress();                                         // progressTimer_'s tick
+  void addRoutine();                                           // "Add to Playlist", Enter or a double-click in Combo1
+  void track();                                                // Label6 follows what is typed in Combo1
+  void showMessage(std::string_view text);                     // a modal message box
+  void showSearchCaption(const QString& text);                 // Label1
+  void showElapsed(const QString& text);                       // Label5
+  void showFolder(const QString& text);                        // Label6
+  void showPlaylistRow(int row);                               // selects and shows a row in the view
+  void clearPictureBorders();                                  // Image2, Image3, Image6
 
-  Collaborators c_;            // as given; each outlives the window
-  CatalogueLists lists_;       // every hidden list behind the search box
-  PlaylistColumns playlist_;   // List9, Path1, Dirpath
-  std::vector<Drive> drives_;  // what the drive box offers, in its order; listed again on a change
-  int driveIndex_ = -1;  // the drive dirList is on
-  std::unique_ptr<ScanJob> scan_;  // the running walk; null when none
+  Collaborators c_;                  // as given; each outlives the window
+  CatalogueLists lists_;             // every hidden list behind the search box
+  PlaylistColumns playlist_;         // List9, Path1, Dirpath
+  std::vector<Drive> drives_;        // what the drive box offers, in its order; listed again on a change
+  int driveIndex_ = -1;              // the drive dirList is on
+  std::unique_ptr<ScanJob> scan_;    // the running walk; null when none
   Subscription statusSubscription_;  // the player's status, passed on as playerChanged
-  std::string shownTime_;  // what Label5 shows, so a timer tick can skip an unchanged text
+  std::string shownTime_;            // what Label5 shows, so a timer tick can skip an unchanged text
   static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
   long long shownTimeKey_ = kNoTimeKey;  // timeTextKey of the position shownTime_ was made from
 
   // Controls, by their names in the window design.
-  QLabel* Label9 = nullptr;           // "Mp3 Drive:"
-  QComboBox* Drive1 = nullptr;        // the drive box
-  QPushButton* Command4 = nullptr;    // "Add Files"
-  QPushButton* Command5 = nullptr;    // "Add Folders"
-  QLabel* Label1 = nullptr;           // "Filename:" or "Folder:", after the last scan's kind
-  SearchBox* Combo1 = nullptr;        // the search box: an edit over the catalogue's names
-  QLabel* Image1 = nullptr;           // the banner picture
-  QLabel* Pla = nullptr;              // "PlayList"
-  QLabel* Label5 = nullptr;           // the elapsed time of the file playing
-  QPushButton* Command2 = nullptr;    // "Add to Playlist"
-  QListView* List9View = nullptr;     // objectName "List9"; its rows are playlist().List9
+  QLabel* Label9 = nullptr;               // "Mp3 Drive:"
+  QComboBox* Drive1 = nullptr;            // the drive box
+  QPushButton* Command4 = nullptr;        // "Add Files"
+  QPushButton* Command5 = nullptr;        // "Add Folders"
+  QLabel* Label1 = nullptr;               // "Filename:" or "Folder:", after the last scan's kind
+  SearchBox* Combo1 = nullptr;            // the search box: an edit over the catalogue's names
+  QLabel* Image1 = nullptr;               // the banner picture
+  QLabel* Pla = nullptr;                  // "PlayList"
+  QLabel* Label5 = nullptr;               // the elapsed time of the file playing
+  QPushButton* Command2 = nullptr;        // "Add to Playlist"
+  QListView* List9View = nullptr;         // objectName "List9"; its rows are playlist().List9
   StringListModel* List9Model = nullptr;  // shows playlist().List9 without copying it
-  MediaDisplay* M1Display = nullptr;  // objectName "M1": the player's own display
-  QGroupBox* Frame1 = nullptr;        // "Operations", around the transport pictures
-  PictureButton* Image2 = nullptr;    // play
-  PictureButton* Image3 = nullptr;    // pause
-  PictureButton* Image6 = nullptr;    // stop
-  QLabel* Label3 = nullptr;           // "Folder:"
-  QLabel* Label6 = nullptr;           // the folder label, in red: of the tracked name or the row playing
-  QLabel* Label2 = nullptr;           // the full path of the file playing
-  QTimer* Timer1 = nullptr;           // runs TimeFor while a file is open
+  MediaDisplay* M1Display = nullptr;      // objectName "M1": the player's own display
+  QGroupBox* Frame1 = nullptr;            // "Operations", around the transport pictures
+  PictureButton* Image2 = nullptr;        // play
+  PictureButton* Image3 = nullptr;        // pause
+  PictureButton* Image6 = nullptr;        // stop
+  QLabel* Label3 = nullptr;               // "Folder:"
+  QLabel* Label6 = nullptr;               // the folder label, in red: of the tracked name or the row playing
+  QLabel* Label2 = nullptr;               // the full path of the file playing
+  QTimer* Timer1 = nullptr;               // runs TimeFor while a file is open
 
   // Shown over the search box while a walk runs.
   QWidget* scanPanel_ = nullptr;
-  QLabel* scanText_ = nullptr;          // files found so far and the folder being read
+  QLabel* scanText_ = nullptr;           // files found so far and the folder being read
   QPushButton* cancelButton_ = nullptr;  // Cancel; Escape does the same
-  QTimer* progressTimer_ = nullptr;     // refreshes scanText_ ten times a second
+  QTimer* progressTimer_ = nullptr;      // refreshes scanText_ ten times a second
 };
 
 }  // namespace ravnel

@@ -146,8 +146,8 @@ void Form1::cancelScan() {
 }
 
 void Form1::setScanning(bool on) {
-  for (QWidget* control : {static_cast<QWidget*>(Command4), static_cast<QWidget*>(Command5),
-                           static_cast<QWidget*>(Drive1)})
+  for (QWidget* control :
+       {static_cast<QWidget*>(Command4), static_cast<QWidget*>(Command5), static_cast<QWidget*>(Drive1)})
     control->setEnabled(!on);
   if (on) Command2->setEnabled(false);
   scanPanel_->setVisible(on);

@@ -2,7 +2,6 @@
 
 #include "platform/qt/post_to_thread.h"
 
-
 namespace ravnel {
 
 class ScanJob::Observer : public WalkObserver {

@@ -50,7 +50,7 @@ class ScanJob : public QObject {
   std::atomic<bool> cancelRequested_{false};  // written by the window, read by the walker
   std::atomic<int> filesFound_{0};            // written by the walker
   mutable std::mutex folderMutex_;
-  std::string folder_;                        // written by the walker under folderMutex_
+  std::string folder_;  // written by the walker under folderMutex_
 
   // Written by the walker only; read by the window after finished().
   ScanLists lists_;

@@ -5,14 +5,15 @@
 #include "catalogue/folder_name.h"
 #include "platform/qt/track_tags.h"
 
-
 #include <algorithm>
 #include <cmath>
 
 namespace ravnel {
 
 WindowMediaControls::WindowMediaControls(Form1& window, TrackTags* tags)
-    : window_(window), tags_(tags), opener_([this](const OutsideFiles& files) { window_.addFiles(files.playable, files.problems); }) {
+    : window_(window),
+      tags_(tags),
+      opener_([this](const OutsideFiles& files) { window_.addFiles(files.playable, files.problems); }) {
   // Tags read for the file playing change what the desktop is told of it.
   if (tags_)
     tagsRead_ = QObject::connect(tags_, &TrackTags::ready, &window_, [this](const QString& path) {

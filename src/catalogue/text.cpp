@@ -73,7 +73,8 @@ void mapCase(std::string_view text, CaseFunction function, char (*ascii)(char), 
     UChar32 c;
     U8_NEXT(bytes, i, length, c);
     if (c < 0) {
-      appendMapped(out, text.substr(static_cast<std::size_t>(runStart), static_cast<std::size_t>(before - runStart)), function);
+      appendMapped(out, text.substr(static_cast<std::size_t>(runStart), static_cast<std::size_t>(before - runStart)),
+                   function);
       out.append(text.substr(static_cast<std::size_t>(before), static_cast<std::size_t>(i - before)));
       runStart = i;
     }

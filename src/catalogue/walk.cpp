@@ -50,8 +50,8 @@ bool appendFiles(const Frame& frame, ScanLists& lists, const WalkOptions& option
 
 }  // namespace
 
-WalkResult walkListings(const std::string& root, const FetchListing& fetch, ScanLists& lists, const WalkOptions& options,
-                        WalkObserver* observer) {
+WalkResult walkListings(const std::string& root, const FetchListing& fetch, ScanLists& lists,
+                        const WalkOptions& options, WalkObserver* observer) {
   WalkResult result;
   std::vector<Frame> stack;
   stack.emplace_back(root);

@@ -66,8 +66,8 @@ struct WalkOptions {
 
 // Appends one row per MP3 file found below root (root included) to lists, in walk order,
 // reading each directory on the calling thread when the walk reaches it.
-WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists& lists,
-                     const WalkOptions& options, WalkObserver* observer = nullptr);
+WalkResult walkDrive(const std::string& root, DirectoryReader& reader, ScanLists& lists, const WalkOptions& options,
+                     WalkObserver* observer = nullptr);
 
 // The walk's order over listings that come from elsewhere (read ahead, for instance): fetch gives
 // a directory's result with both name lists sorted, or nothing when the walk is to stop at once.

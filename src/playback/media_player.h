@@ -20,7 +20,7 @@ class MediaPlayer {
     // The open state changed: a new FileName has been tried, whether it opened or turned out
     // unplayable (statusText() then says why), or a file that could not be opened opened on Play.
     std::function<void()> openStateChange;
-    std::function<void()> playStateChange;   // playing started, paused or stopped
+    std::function<void()> playStateChange;  // playing started, paused or stopped
   };
 
   virtual ~MediaPlayer() = default;
@@ -63,9 +63,12 @@ class MediaPlayer {
 // The word for a play state that the status line and the desktop's media controls both show.
 constexpr std::string_view playStateName(MediaPlayer::PlayState state) {
   switch (state) {
-    case MediaPlayer::PlayState::Playing: return "Playing";
-    case MediaPlayer::PlayState::Paused: return "Paused";
-    case MediaPlayer::PlayState::Stopped: break;
+    case MediaPlayer::PlayState::Playing:
+      return "Playing";
+    case MediaPlayer::PlayState::Paused:
+      return "Paused";
+    case MediaPlayer::PlayState::Stopped:
+      break;
   }
   return "Stopped";
 }

@@ -29,7 +29,8 @@ AddOutcome addFile(const CatalogueLists& l, SearchBoxState& searchBox, PlaylistC
     // One file per run: the first matching row, even if its catalogue rows turn out unusable.
     const std::optional<int> row = fileRowOf(l, j);
     if (!row || *row >= l.List1.count() || *row >= l.List8.count()) return {};
-    return added(playlist.append(std::string(name), std::string(l.List1.at(*row)), std::string(l.List8.at(*row))) ? 1 : 0);
+    return added(playlist.append(std::string(name), std::string(l.List1.at(*row)), std::string(l.List8.at(*row))) ? 1
+                                                                                                                  : 0);
   }
   if (l.List3.empty()) return {};
   return {AddStatus::NotInList, 0};

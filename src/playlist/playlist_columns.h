@@ -8,7 +8,7 @@
 namespace ravnel {
 
 struct PlaylistColumns {
-  StringList List9;    // visible; its current row is the playlist's selection
+  StringList List9;  // visible; its current row is the playlist's selection
   StringList Path1;
   StringList Dirpath;  // no trailing separator
 

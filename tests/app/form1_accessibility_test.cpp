@@ -41,19 +41,22 @@ TEST_F(FormTest, PictureButtonsAreButtonsWithAPressAction) {
     ASSERT_NE(face->actionInterface(), nullptr);
     EXPECT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
   }
-  QAccessible::queryAccessibleInterface(control("Image6"))->actionInterface()->doAction(
-      QAccessibleActionInterface::pressAction());
+  QAccessible::queryAccessibleInterface(control("Image6"))
+      ->actionInterface()
+      ->doAction(QAccessibleActionInterface::pressAction());
   EXPECT_EQ(player.calls, (std::vector<std::string>{"stop", "position 0"}));
 }
 
 TEST_F(FormTest, TabGoesTopToBottomAndSpacePressesAPicture) {
   open();
-  const char* order[] = {"Drive1", "Command4", "Command5", "Combo1Edit", "Command2", "List9", "Image2", "Image3", "Image6"};
+  const char* order[] = {"Drive1", "Command4", "Command5", "Combo1Edit", "Command2",
+                         "List9",  "Image2",   "Image3",   "Image6"};
   control("Command2")->setEnabled(true);  // disabled controls are skipped; check the whole chain
   QWidget* widget = control(order[0]);
   for (std::size_t i = 1; i < std::size(order); ++i) {
     widget = widget->nextInFocusChain();
-    while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(form.get())) widget = widget->nextInFocusChain();
+    while (widget->focusPolicy() == Qt::NoFocus || !widget->isVisibleTo(form.get()))
+      widget = widget->nextInFocusChain();
     EXPECT_EQ(widget->objectName().toStdString(), order[i]);
   }
   control("Image6")->setFocus();

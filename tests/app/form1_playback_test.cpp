@@ -116,7 +116,8 @@ TEST_F(PlaybackTest, OneRowPlaysOverAndOver) {
   player.calls.clear();
   player.fireEndOfStream();
   player.fireEndOfStream();
-  EXPECT_EQ(player.calls, (Rows{"position 0", "file " + drive + "/Rock/a.mp3", "position 0", "file " + drive + "/Rock/a.mp3"}));
+  EXPECT_EQ(player.calls,
+            (Rows{"position 0", "file " + drive + "/Rock/a.mp3", "position 0", "file " + drive + "/Rock/a.mp3"}));
 }
 
 TEST_F(PlaybackTest, RemovingThePlayingLastRowLetsPlaybackRest) {

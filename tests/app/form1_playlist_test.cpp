@@ -113,10 +113,9 @@ TEST_F(PlaylistTest, FolderLabelFollowsExactlyTypedNames) {
     const char* label;
   };
   const Step steps[] = {
-      {"solo.mp3", "JAZZ"},
-      {"Solo.mp3", "JAZZ"},  // case counts: no match, the label keeps its text
-      {"one.mp3", "POP"},    // rock is walked before pop, so pop's file is the last of the two
-      {"root.mp3", "POP"},   // a file directly on the drive has no folder to show
+      {"solo.mp3", "JAZZ"}, {"Solo.mp3", "JAZZ"},  // case counts: no match, the label keeps its text
+      {"one.mp3", "POP"},                          // rock is walked before pop, so pop's file is the last of the two
+      {"root.mp3", "POP"},                         // a file directly on the drive has no folder to show
       {"one.mp", "POP"},
   };
   for (const auto& step : steps) {
@@ -139,7 +138,8 @@ TEST_F(PlaylistTest, FolderModeAddsTheFolderAsItIsNow) {
   type("Rock");
   enter(edit());
   EXPECT_EQ(window.playlist().List9.rows(), (Rows{"a.mp3", "b.mp3", "new.mp3"}));
-  EXPECT_EQ(window.playlist().Path1.rows(), (Rows{drive + "/rock/a.mp3", drive + "/rock/b.mp3", drive + "/rock/new.mp3"}));
+  EXPECT_EQ(window.playlist().Path1.rows(),
+            (Rows{drive + "/rock/a.mp3", drive + "/rock/b.mp3", drive + "/rock/new.mp3"}));
   EXPECT_EQ(window.playlist().Dirpath.rows(), (Rows{drive + "/rock", drive + "/rock", drive + "/rock"}));
 
   type("rock classics");

@@ -71,17 +71,25 @@ TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
     std::set<std::string> emptied;
   };
   const Case cases[] = {
-      {"Command4", {"lstFoundFiles", "List1", "List2", "List3", "List5", "List6", "List7", "List8", "List11", "List12",
-                    "List13", "List131"}},
+      {"Command4",
+       {"lstFoundFiles", "List1", "List2", "List3", "List5", "List6", "List7", "List8", "List11", "List12", "List13",
+        "List131"}},
       {"Command5", {"lstFoundFiles", "List1", "List11", "List13", "List50", "List60", "List80", "List130", "List131"}},
   };
   for (const auto& c : cases) {
     Form1& window = open();
-    const std::vector<std::pair<std::string, StringList*>> plain = {
-        {"lstFoundFiles", &window.lists().lstFoundFiles}, {"List1", &window.lists().List1},   {"List2", &window.lists().List2},
-        {"List5", &window.lists().List5},                 {"List8", &window.lists().List8},   {"List11", &window.lists().List11},
-        {"List12", &window.lists().List12},               {"List13", &window.lists().List13}, {"List50", &window.lists().List50},
-        {"List80", &window.lists().List80},               {"Path1", &window.playlist().Path1},   {"Dirpath", &window.playlist().Dirpath}};
+    const std::vector<std::pair<std::string, StringList*>> plain = {{"lstFoundFiles", &window.lists().lstFoundFiles},
+                                                                    {"List1", &window.lists().List1},
+                                                                    {"List2", &window.lists().List2},
+                                                                    {"List5", &window.lists().List5},
+                                                                    {"List8", &window.lists().List8},
+                                                                    {"List11", &window.lists().List11},
+                                                                    {"List12", &window.lists().List12},
+                                                                    {"List13", &window.lists().List13},
+                                                                    {"List50", &window.lists().List50},
+                                                                    {"List80", &window.lists().List80},
+                                                                    {"Path1", &window.playlist().Path1},
+                                                                    {"Dirpath", &window.playlist().Dirpath}};
     const std::vector<std::pair<std::string, SortedStringList*>> sorted = {
         {"List3", &window.lists().List3},   {"List6", &window.lists().List6},     {"List7", &window.lists().List7},
         {"List60", &window.lists().List60}, {"List130", &window.lists().List130}, {"List131", &window.lists().List131}};
@@ -137,7 +145,8 @@ class GatedScanTest : public FormTest {
     }
     sync->second.notify_all();
   }
-  std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync = std::make_shared<std::pair<std::mutex, std::condition_variable>>();
+  std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync =
+      std::make_shared<std::pair<std::mutex, std::condition_variable>>();
   std::shared_ptr<std::atomic<bool>> gateOpen = std::make_shared<std::atomic<bool>>(false);
 };
 
@@ -148,10 +157,12 @@ TEST_F(GatedScanTest, WindowStaysUsableDuringTheWalkAndEscapeCancelsIt) {
   Form1& window = open();
   QTest::mouseClick(control("Command4"), Qt::LeftButton);
   ASSERT_TRUE(window.scanning());
-  for (const char* name : {"Command4", "Command5", "Drive1", "Command2"}) EXPECT_FALSE(control(name)->isEnabled()) << name;
+  for (const char* name : {"Command4", "Command5", "Drive1", "Command2"})
+    EXPECT_FALSE(control(name)->isEnabled()) << name;
   EXPECT_TRUE(control("ScanProgress")->isVisible());
   EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>("ScanProgressText")->text().startsWith("1 file found"); }, 5000));
+  ASSERT_TRUE(
+      QTest::qWaitFor([&] { return control<QLabel>("ScanProgressText")->text().startsWith("1 file found"); }, 5000));
 
   window.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -162,7 +173,8 @@ TEST_F(GatedScanTest, WindowStaysUsableDuringTheWalkAndEscapeCancelsIt) {
   EXPECT_EQ(window.lists().List12.rows(), (Rows{"first.mp3"}));
   EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"first.mp3"}));
   EXPECT_FALSE(control("ScanProgress")->isVisible());
-  for (const char* name : {"Command4", "Command5", "Drive1", "Command2"}) EXPECT_TRUE(control(name)->isEnabled()) << name;
+  for (const char* name : {"Command4", "Command5", "Drive1", "Command2"})
+    EXPECT_TRUE(control(name)->isEnabled()) << name;
   EXPECT_TRUE(messages.texts.empty());
 }
 
@@ -212,7 +224,8 @@ class FailingReader : public DirectoryReader {
  public:
   FailingReader(std::string root, std::string failing) : disk_(std::move(root)), failing_(std::move(failing)) {}
   ReadResult read(const std::string& path) override {
-    if (path == failing_) return ReadResult{ReadStatus::Failed, {}, "Cannot read the folder " + path + ": Input/output error."};
+    if (path == failing_)
+      return ReadResult{ReadStatus::Failed, {}, "Cannot read the folder " + path + ": Input/output error."};
     return disk_.read(path);
   }
 

@@ -67,7 +67,8 @@ TEST_F(FormTest, SearchBoxAndPlaylistStandOnTheButtonFaceOnLightAndDarkThemes) {
                                                              : field->objectName().toStdString();
       EXPECT_EQ(palette.color(field->backgroundRole()), palette.color(QPalette::Button)) << theme << " " << name;
       EXPECT_EQ(palette.color(QPalette::Text), palette.color(QPalette::ButtonText)) << theme << " " << name;
-      EXPECT_EQ(palette.color(QPalette::Button), QApplication::palette().color(QPalette::Button)) << theme << " " << name;
+      EXPECT_EQ(palette.color(QPalette::Button), QApplication::palette().color(QPalette::Button))
+          << theme << " " << name;
     }
   };
   fieldsOnButtonFace("light");

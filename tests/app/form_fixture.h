@@ -82,7 +82,9 @@ class FormTest : public ::testing::Test {
   RecordedMessages messages;
   DiskFolderLister lister;
   FakePlayer player;
-  Form1::ReaderFactory readerFactory = [](const std::string& root) { return std::make_unique<DiskDirectoryReader>(root); };
+  Form1::ReaderFactory readerFactory = [](const std::string& root) {
+    return std::make_unique<DiskDirectoryReader>(root);
+  };
   std::unique_ptr<Form1> form;
 };
 

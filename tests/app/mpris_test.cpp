@@ -65,22 +65,22 @@ class MprisTest : public FormTest {
   }
 
   QDBusMessage call(const char* method, const QVariantList& arguments = {}) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kMprisService, kMprisPath,
-                                                          "org.mpris.MediaPlayer2.Player", method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.mpris.MediaPlayer2.Player", method);
     message.setArguments(arguments);
     return wait(clientBus->asyncCall(message));
   }
   QVariant property(const char* interface, const char* name) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kMprisService, kMprisPath,
-                                                          "org.freedesktop.DBus.Properties", "Get");
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Get");
     message << QString::fromLatin1(interface) << QString::fromLatin1(name);
     const QDBusMessage reply = wait(clientBus->asyncCall(message));
     return reply.arguments().value(0).value<QDBusVariant>().variant();
   }
   QVariant playerProperty(const char* name) { return property("org.mpris.MediaPlayer2.Player", name); }
   void setPlayerProperty(const char* name, const QVariant& value) {
-    QDBusMessage message = QDBusMessage::createMethodCall(kMprisService, kMprisPath,
-                                                          "org.freedesktop.DBus.Properties", "Set");
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Set");
     message << QStringLiteral("org.mpris.MediaPlayer2.Player") << QString::fromLatin1(name)
             << QVariant::fromValue(QDBusVariant(value));
     wait(clientBus->asyncCall(message));
@@ -129,7 +129,8 @@ TEST_F(MprisTest, PropertiesDescribeThePlayerAndTheFile) {
   const QVariantMap metadata = qdbus_cast<QVariantMap>(playerProperty("Metadata"));
   EXPECT_EQ(metadata.value("xesam:title").toString(), "a.mp3");
   EXPECT_EQ(metadata.value("mpris:length").toLongLong(), 183500000);
-  EXPECT_EQ(metadata.value("xesam:url").toString(), QUrl::fromLocalFile(QString::fromStdString(drive + "/a.mp3")).toString());
+  EXPECT_EQ(metadata.value("xesam:url").toString(),
+            QUrl::fromLocalFile(QString::fromStdString(drive + "/a.mp3")).toString());
   call("Pause");
   EXPECT_EQ(playerProperty("PlaybackStatus").toString(), "Paused");
 }
@@ -157,7 +158,8 @@ TEST_F(MprisTest, FilesHandedToTheRunningPlayerAreAddedAndPlayed) {
   EXPECT_TRUE(handed);
   EXPECT_EQ(form->playlist().Path1.rows().back(), good);
   EXPECT_EQ(player.fileName(), good);
-  EXPECT_EQ(form->findChild<QLabel*>("status")->toolTip().toStdString(), "Cannot open broken-text.mp3: not an MP3 file");
+  EXPECT_EQ(form->findChild<QLabel*>("status")->toolTip().toStdString(),
+            "Cannot open broken-text.mp3: not an MP3 file");
 }
 
 // --- Any value a client can send -----------------------------------------------------------
@@ -192,9 +194,9 @@ TEST_F(MprisValuesTest, VolumeTakesOnlyALevelFromNoneToFull) {
     double sent;
     double level;  // what the player is left at, from 0.5
   };
-  const Case cases[] = {{0.25, 0.25}, {0.0, 0.0}, {1.0, 1.0},
-                        {kNaN, 0.5}, {kInfinity, 0.5}, {-kInfinity, 0.5},  // no level: passed over
-                        {-0.5, 0.0}, {-1e308, 0.0}, {2.0, 1.0}, {1e308, 1.0}};
+  const Case cases[] = {{0.25, 0.25},     {0.0, 0.0},        {1.0, 1.0}, {kNaN, 0.5},
+                        {kInfinity, 0.5}, {-kInfinity, 0.5},  // no level: passed over
+                        {-0.5, 0.0},      {-1e308, 0.0},     {2.0, 1.0}, {1e308, 1.0}};
   for (const Row row : {Row::Playing, Row::Unplayable}) {
     for (const Case& c : cases) {
       load(row);
@@ -211,10 +213,15 @@ TEST_F(MprisValuesTest, SeekStaysInsideTheFileAndPastItsEndGoesOn) {
     qlonglong offset;
     qlonglong position;  // where a playing row is left, in microseconds; -1: on to the next row
   };
-  const Case cases[] = {{30'000'000, 90'000'000},   {0, 60'000'000},         {-61'000'000, 0},
-                        {123'000'000, 183'000'000}, {123'500'000, -1},       // to the very end
-                        {kMost, -1},                {kLeast, 0},
-                        {1'000'000'000'000'000, -1}, {-1'000'000'000'000'000, 0}};
+  const Case cases[] = {{30'000'000, 90'000'000},
+                        {0, 60'000'000},
+                        {-61'000'000, 0},
+                        {123'000'000, 183'000'000},
+                        {123'500'000, -1},  // to the very end
+                        {kMost, -1},
+                        {kLeast, 0},
+                        {1'000'000'000'000'000, -1},
+                        {-1'000'000'000'000'000, 0}};
   for (const Case& c : cases) {
     load(Row::Playing);
     call("Seek", {QVariant::fromValue(c.offset)});
@@ -243,9 +250,9 @@ TEST_F(MprisValuesTest, SetPositionTakesOnlyAPlaceInsideTheFile) {
     qlonglong to;
     bool taken;
   };
-  const Case cases[] = {{0, true},      {30'000'000, true},          {183'500'000, true},  // the very end
-                        {-1, false},    {183'500'001, false},        {kMost, false},
-                        {kLeast, false}, {1'000'000'000'000'000, false}};
+  const Case cases[] = {
+      {0, true},   {30'000'000, true},   {183'500'000, true},  // the very end
+      {-1, false}, {183'500'001, false}, {kMost, false},      {kLeast, false}, {1'000'000'000'000'000, false}};
   for (const Case& c : cases) {
     for (const Row row : {Row::Playing, Row::Unplayable}) {
       load(row);

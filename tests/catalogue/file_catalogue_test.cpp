@@ -43,8 +43,8 @@ TEST(FindTest, EmptyScanLeavesEveryListEmpty) {
   b.lists.List3.insert("x.mp3");
   b.searchBox.append("x.mp3");
   buildFileCatalogue(b.lists, b.searchBox);
-  const std::vector<const RowList*> lists = {&b.lists.List1, &b.lists.List2,  &b.lists.List5,
-                                             &b.lists.List8, &b.lists.List3,  &b.lists.List6,
+  const std::vector<const RowList*> lists = {&b.lists.List1,  &b.lists.List2, &b.lists.List5,
+                                             &b.lists.List8,  &b.lists.List3, &b.lists.List6,
                                              &b.lists.List13, &b.lists.List7, &b.searchBox};
   for (const RowList* list : lists) {
     EXPECT_TRUE(list->empty());

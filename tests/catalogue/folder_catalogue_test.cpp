@@ -62,10 +62,11 @@ TEST(FindFoldersTest, FolderOfThreeFilesIsOneNameAndThreePaths) {
   EXPECT_THAT(b.searchBox.rows(), ElementsAre("jazz"));
   EXPECT_THAT(b.lists.List131.rows(), ElementsAre("jazz"));
   EXPECT_THAT(b.lists.List130.rows(), ElementsAre("jazz??????????1"));
-  EXPECT_THAT(b.lists.List80.rows(), ElementsAre("/home/ann/Music/Jazz", "/home/ann/Music/Jazz", "/home/ann/Music/Jazz"));
+  EXPECT_THAT(b.lists.List80.rows(),
+              ElementsAre("/home/ann/Music/Jazz", "/home/ann/Music/Jazz", "/home/ann/Music/Jazz"));
   EXPECT_THAT(b.lists.List50.rows(), ElementsAre("1", "2", "3"));
-  EXPECT_THAT(b.lists.List60.rows(), ElementsAre("/home/ann/Music/Jazz----1", "/home/ann/Music/Jazz----2",
-                                                 "/home/ann/Music/Jazz----3"));
+  EXPECT_THAT(b.lists.List60.rows(),
+              ElementsAre("/home/ann/Music/Jazz----1", "/home/ann/Music/Jazz----2", "/home/ann/Music/Jazz----3"));
 }
 
 TEST(FindFoldersTest, EachNameRowReachesItsOwnFolder) {
@@ -76,15 +77,25 @@ TEST(FindFoldersTest, EachNameRowReachesItsOwnFolder) {
     std::vector<std::string> reached;
   };
   const Case cases[] = {
-      {"same name in two places", {{"/d/rock/best", 2}, {"/d/pop/best", 1}}, {"best", "best"},
+      {"same name in two places",
+       {{"/d/rock/best", 2}, {"/d/pop/best", 1}},
+       {"best", "best"},
        {"/d/rock/best", "/d/pop/best"}},
-      {"a name that starts another", {{"/d/rock classics", 1}, {"/d/rock", 2}}, {"rock", "rock classics"},
+      {"a name that starts another",
+       {{"/d/rock classics", 1}, {"/d/rock", 2}},
+       {"rock", "rock classics"},
        {"/d/rock", "/d/rock classics"}},
-      {"names differing only in case are two folders", {{"/d/Rock", 1}, {"/d/rock", 1}}, {"rock", "rock"},
+      {"names differing only in case are two folders",
+       {{"/d/Rock", 1}, {"/d/rock", 1}},
+       {"rock", "rock"},
        {"/d/Rock", "/d/rock"}},
-      {"last component at any depth", {{"/d/a/b/c/d/e/f/g/h/i/j/k/l/Deep", 1}}, {"deep"},
+      {"last component at any depth",
+       {{"/d/a/b/c/d/e/f/g/h/i/j/k/l/Deep", 1}},
+       {"deep"},
        {"/d/a/b/c/d/e/f/g/h/i/j/k/l/Deep"}},
-      {"separator inside a folder name", {{"/d/a----b", 1}, {"/d/what?", 1}}, {"a----b", "what?"},
+      {"separator inside a folder name",
+       {{"/d/a----b", 1}, {"/d/what?", 1}},
+       {"a----b", "what?"},
        {"/d/a----b", "/d/what?"}},
       {"files in the volume root", {{"/media/ann/USB STICK", 1}}, {"usb stick"}, {"/media/ann/USB STICK"}},
       {"files in the root of everything", {{"/", 2}}, {"/"}, {"/"}},

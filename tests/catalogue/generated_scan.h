@@ -32,9 +32,9 @@ struct GeneratedScan {
 
 inline const std::vector<std::string>& awkwardWords() {
   static const std::vector<std::string> words = {
-      "song", "Song", "SONG", "a----b", "----", "x-", "rock", "Rock", "rock classics", "best",
-      "Straße", "STRASSE", "strasse", "Ünïcödé", "ÆØÅ", "İstanbul", "ΣΊΣΥΦΟΣ", "日本語",
-      "bad\xff\xfe", "caf\xc3", "\xe2\x82", "what?", "a b", "12", "2", "z"};
+      "song",        "Song",    "SONG",     "a----b",  "----",    "x-",  "rock",     "Rock",    "rock classics",
+      "best",        "Straße",  "STRASSE",  "strasse", "Ünïcödé", "ÆØÅ", "İstanbul", "ΣΊΣΥΦΟΣ", "日本語",
+      "bad\xff\xfe", "caf\xc3", "\xe2\x82", "what?",   "a b",     "12",  "2",        "z"};
   return words;
 }
 

@@ -33,7 +33,8 @@ class FakeReader : public DirectoryReader {
   }
 };
 
-ScanLists walk(FakeReader& reader, const std::string& root, WalkResult* outcome = nullptr, WalkObserver* observer = nullptr) {
+ScanLists walk(FakeReader& reader, const std::string& root, WalkResult* outcome = nullptr,
+               WalkObserver* observer = nullptr) {
   ScanLists lists;
   WalkResult result = walkDrive(root, reader, lists, WalkOptions{}, observer);
   if (outcome) *outcome = result;
@@ -53,7 +54,8 @@ TEST(Walk, PostOrderWithSubdirectoriesLastToFirst) {
   // x is walked before a; below x, deep's files come before x's own; the root's files come last.
   EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/x/deep/y.mp3", "/d/x/deep/z.mp3", "/d/x/c.mp3",
                                                                   "/d/a/in-a.mp3", "/d/A.mp3", "/d/b.mp3"}));
-  EXPECT_EQ(lists.List11.rows(), (std::vector<std::string>{"/d/x/deep/", "/d/x/deep/", "/d/x/", "/d/a/", "/d/", "/d/"}));
+  EXPECT_EQ(lists.List11.rows(),
+            (std::vector<std::string>{"/d/x/deep/", "/d/x/deep/", "/d/x/", "/d/a/", "/d/", "/d/"}));
   EXPECT_EQ(lists.List12.rows(), (std::vector<std::string>{"y.mp3", "z.mp3", "c.mp3", "in-a.mp3", "A.mp3", "b.mp3"}));
   EXPECT_EQ(reader.visited, (std::vector<std::string>{"/d", "/d/x", "/d/x/deep", "/d/a"}));  // each read once
 }
@@ -104,7 +106,8 @@ TEST(Walk, ListFullStopsAtTheLimitWithRowsStillParallel) {
   EXPECT_EQ(lists.lstFoundFiles.count(), RowList::kMaxRows);
   EXPECT_EQ(lists.List11.count(), RowList::kMaxRows);
   EXPECT_EQ(lists.List12.count(), RowList::kMaxRows);
-  EXPECT_EQ(lists.lstFoundFiles.at(RowList::kMaxRows - 1), "/d/one/" + std::string(lists.List12.at(RowList::kMaxRows - 1)));
+  EXPECT_EQ(lists.lstFoundFiles.at(RowList::kMaxRows - 1),
+            "/d/one/" + std::string(lists.List12.at(RowList::kMaxRows - 1)));
 }
 
 TEST(Walk, ExactlyAFullListIsNotListFull) {

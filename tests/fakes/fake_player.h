@@ -55,9 +55,15 @@ class FakePlayer : public MediaPlayer {
   Subscription subscribeStatus(std::function<void()> l) override { return statusListeners.add(std::move(l)); }
   void fireStatus() { statusListeners.notify(); }
 
-  void fireEndOfStream() { if (listener.endOfStream) listener.endOfStream(); }
-  void fireOpenStateChange() { if (listener.openStateChange) listener.openStateChange(); }
-  void firePlayStateChange() { if (listener.playStateChange) listener.playStateChange(); }
+  void fireEndOfStream() {
+    if (listener.endOfStream) listener.endOfStream();
+  }
+  void fireOpenStateChange() {
+    if (listener.openStateChange) listener.openStateChange();
+  }
+  void firePlayStateChange() {
+    if (listener.playStateChange) listener.playStateChange();
+  }
 
  private:
   std::string file_;

@@ -62,7 +62,8 @@ class EngineFormTest : public FormTest {
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
     ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
     ::setenv("SDL_DISKAUDIODELAY", "5", 1);  // ms per 1024-frame buffer: about four times real speed
-    engine = std::make_unique<AudioEngine>([](std::function<void()> closure) { postToThreadOf(qApp, std::move(closure)); });
+    engine =
+        std::make_unique<AudioEngine>([](std::function<void()> closure) { postToThreadOf(qApp, std::move(closure)); });
     hooked = std::make_unique<HookedPlayer>(*engine);
   }
   void TearDown() override {
@@ -109,7 +110,8 @@ class EngineFormTest : public FormTest {
     EXPECT_EQ(form->playlist().Path1.count(), form->playlist().List9.count());
     EXPECT_EQ(form->playlist().Dirpath.count(), form->playlist().List9.count());
     EXPECT_EQ(playlist()->model()->rowCount(), form->playlist().List9.count());
-    for (int r = 0; r < form->playlist().List9.count(); ++r) EXPECT_EQ(form->playlist().List9.at(r), lastComponent(form->playlist().Path1.at(r))) << r;
+    for (int r = 0; r < form->playlist().List9.count(); ++r)
+      EXPECT_EQ(form->playlist().List9.at(r), lastComponent(form->playlist().Path1.at(r))) << r;
   }
 
   std::unique_ptr<AudioEngine> engine;

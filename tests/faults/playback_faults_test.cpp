@@ -54,7 +54,8 @@ TEST_F(PlaybackFaults, BrokenFilesPlayedInARowOverAndOver) {
   const auto round = [&] {
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
       enterOn(r);
-      ASSERT_TRUE(waitFor([&] { return settledOn(rows[static_cast<std::size_t>(r)]); })) << rows[static_cast<std::size_t>(r)];
+      ASSERT_TRUE(waitFor([&] { return settledOn(rows[static_cast<std::size_t>(r)]); }))
+          << rows[static_cast<std::size_t>(r)];
     }
   };
   round();
@@ -105,7 +106,8 @@ struct EditAtTheEnd {
 
 TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
   std::vector<std::string> files;
-  for (int i = 0; i < 4; ++i) files.push_back(copyFixture("tone-440-mono-8k-mpeg25.mp3", "t" + std::to_string(i) + ".mp3"));
+  for (int i = 0; i < 4; ++i)
+    files.push_back(copyFixture("tone-440-mono-8k-mpeg25.mp3", "t" + std::to_string(i) + ".mp3"));
   files.push_back(copyFixture("broken-text.mp3", "broken.mp3"));
   const auto removeRow = [](int row) {
     return [row](Form1& w) {
@@ -117,11 +119,14 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
       {"the playing row removed", [](Form1& w) { w.playlist().remove(w.PlayingIndex); }},
       {"the first row removed", removeRow(0)},
       {"the last row removed", [](Form1& w) { w.playlist().remove(w.playlist().count() - 1); }},
-      {"every row removed", [](Form1& w) {
+      {"every row removed",
+       [](Form1& w) {
          while (w.playlist().count() > 0) w.playlist().remove(0);
        }},
-      {"a row added", [&files](Form1& w) { w.playlist().append("t0.mp3", files[0], fs::path(files[0]).parent_path()); }},
-      {"a broken row put next", [&files](Form1& w) {
+      {"a row added",
+       [&files](Form1& w) { w.playlist().append("t0.mp3", files[0], fs::path(files[0]).parent_path()); }},
+      {"a broken row put next",
+       [&files](Form1& w) {
          w.playlist().remove(0);
          w.playlist().append("broken.mp3", files[4], fs::path(files[4]).parent_path());
        }},
@@ -141,7 +146,8 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
         form->refreshPlaylist();
       };
       int start = static_cast<int>(random() % static_cast<unsigned>(form->playlist().count()));
-      while (form->playlist().Path1.at(start) == files[4]) start = (start + 1) % form->playlist().count();  // one that ends
+      while (form->playlist().Path1.at(start) == files[4])
+        start = (start + 1) % form->playlist().count();  // one that ends
       const int endsBefore = hooked->endsSeen;
       enterOn(start);
       // While it plays: rows removed and added under it.
@@ -165,7 +171,8 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
       expectPlaylistWhole();
       // The advance took a row that exists, or playback rests.
       if (form->PlayingIndex >= 0 && form->PlayingIndex < form->playlist().count()) {
-        EXPECT_TRUE(waitFor([&] { return settledOn(std::string(form->playlist().Path1.at(form->PlayingIndex))); })) << engine->fileName();
+        EXPECT_TRUE(waitFor([&] { return settledOn(std::string(form->playlist().Path1.at(form->PlayingIndex))); }))
+            << engine->fileName();
       }
       QTest::mouseClick(control<PictureButton>("Image6"), Qt::LeftButton);
     }
@@ -176,8 +183,14 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
 
 TEST_F(PlaybackFaults, ThousandRapidEnterPressesOnDifferentRows) {
   std::vector<std::string> rows;
-  const char* names[] = {"tone-440-stereo-44k-cbr.mp3", "broken-text.mp3", "tone-1000-mono-48k-vbr.mp3", "broken-empty.mp3",
-                         "tone-440-mono-22k-mpeg2.mp3", "broken-truncated.mp3", "tagged.mp3", "tone-440-stereo-44k-layer2.mp3"};
+  const char* names[] = {"tone-440-stereo-44k-cbr.mp3",
+                         "broken-text.mp3",
+                         "tone-1000-mono-48k-vbr.mp3",
+                         "broken-empty.mp3",
+                         "tone-440-mono-22k-mpeg2.mp3",
+                         "broken-truncated.mp3",
+                         "tagged.mp3",
+                         "tone-440-stereo-44k-layer2.mp3"};
   for (int i = 0; i < 24; ++i) rows.push_back(copyFixture(names[i % 8], std::to_string(i) + "-" + names[i % 8]));
   openWithEngine();
   for (const auto& path : rows) addRow(path);

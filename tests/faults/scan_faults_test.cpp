@@ -99,7 +99,8 @@ TEST_F(ScanFaults, FortyThousandFilesFillTheListsAndTheCatalogueStillWorks) {
 
 TEST_F(ScanFaults, NamesLikeTheTagsOrWithLineBreaksOrNotUtf8OpenTheRightFile) {
   const Rows folders = {"----", "??????????", "two\nlines", "caf\xe9", "a----1", "b??????????2"};
-  const Rows names = {"----.mp3", "??????????.mp3", "line\nbreak.mp3", "bad\xff\xfe.mp3", "x----3.mp3", "y??????????4.mp3"};
+  const Rows names = {"----.mp3",        "??????????.mp3", "line\nbreak.mp3",
+                      "bad\xff\xfe.mp3", "x----3.mp3",     "y??????????4.mp3"};
   std::set<std::string> created;
   for (std::size_t f = 0; f < folders.size(); ++f) {
     for (std::size_t n = 0; n < names.size(); ++n) {
@@ -114,9 +115,11 @@ TEST_F(ScanFaults, NamesLikeTheTagsOrWithLineBreaksOrNotUtf8OpenTheRightFile) {
   ASSERT_EQ(window.Combo1State().rows.count(), static_cast<int>(created.size()));
   for (int row = 0; row < window.Combo1State().rows.count(); ++row) doubleClickSearchRow(row);
   EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
-  EXPECT_EQ(std::set<std::string>(window.playlist().Path1.rows().begin(), window.playlist().Path1.rows().end()), created);
+  EXPECT_EQ(std::set<std::string>(window.playlist().Path1.rows().begin(), window.playlist().Path1.rows().end()),
+            created);
   for (int r = 0; r < window.playlist().List9.count(); ++r) {
-    EXPECT_EQ(joinPath(window.playlist().Dirpath.at(r), lastComponent(window.playlist().Path1.at(r))), window.playlist().Path1.at(r));
+    EXPECT_EQ(joinPath(window.playlist().Dirpath.at(r), lastComponent(window.playlist().Path1.at(r))),
+              window.playlist().Path1.at(r));
     EXPECT_EQ(window.playlist().List9.at(r), lowerCase(lastComponent(window.playlist().Path1.at(r))));
   }
 
@@ -126,7 +129,9 @@ TEST_F(ScanFaults, NamesLikeTheTagsOrWithLineBreaksOrNotUtf8OpenTheRightFile) {
   for (int row = 0; row < static_cast<int>(folders.size()); ++row) doubleClickSearchRow(row);
   EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
   ASSERT_EQ(window.playlist().List9.count() - before, static_cast<int>(created.size()));
-  EXPECT_EQ(std::set<std::string>(window.playlist().Path1.rows().begin() + before, window.playlist().Path1.rows().end()), created);
+  EXPECT_EQ(
+      std::set<std::string>(window.playlist().Path1.rows().begin() + before, window.playlist().Path1.rows().end()),
+      created);
 }
 
 class DeepPathFaults : public EngineFormTest {};

@@ -121,25 +121,23 @@ TEST_P(WholeFile, PlaysEveryFrameOnceAtItsPitchThenReportsTheEnd) {
   // Every frame, within a few milliseconds: no encoder delay or padding left in, no resampler
   // tail lost.
   EXPECT_NEAR(seconds(sounds[0].second - sounds[0].first), 1.0, GetParam().lengthTolerance);
-  EXPECT_NEAR(out.frequency(sounds[0].first, sounds[0].second), GetParam().frequency,
-              GetParam().frequency * 0.02);
+  EXPECT_NEAR(out.frequency(sounds[0].first, sounds[0].second), GetParam().frequency, GetParam().frequency * 0.02);
   EXPECT_EQ(ends_, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, WholeFile,
-    ::testing::Values(ToneCase{"tone-440-stereo-44k-cbr.mp3", 440},   // resampled, LAME info
-                      ToneCase{"tone-1000-mono-48k-vbr.mp3", 1000},   // Xing, mono to stereo
-                      ToneCase{"tone-440-mono-22k-mpeg2.mp3", 440},   // MPEG-2
-                      ToneCase{"tone-440-mono-8k-mpeg25.mp3", 440},   // MPEG-2.5
-                      ToneCase{"tone-440-stereo-44k-layer2.mp3", 440, 0.03},  // layer II
-                      ToneCase{"tagged.mp3", 440}),                   // ID3v2, APEv2, ID3v1
-    [](const auto& info) {
-      std::string name = fs::path(info.param.file).stem().string();
-      for (char& c : name)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, WholeFile,
+                         ::testing::Values(ToneCase{"tone-440-stereo-44k-cbr.mp3", 440},  // resampled, LAME info
+                                           ToneCase{"tone-1000-mono-48k-vbr.mp3", 1000},  // Xing, mono to stereo
+                                           ToneCase{"tone-440-mono-22k-mpeg2.mp3", 440},  // MPEG-2
+                                           ToneCase{"tone-440-mono-8k-mpeg25.mp3", 440},  // MPEG-2.5
+                                           ToneCase{"tone-440-stereo-44k-layer2.mp3", 440, 0.03},  // layer II
+                                           ToneCase{"tagged.mp3", 440}),  // ID3v2, APEv2, ID3v1
+                         [](const auto& info) {
+                           std::string name = fs::path(info.param.file).stem().string();
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
 
 // --- Transport -------------------------------------------------------------------------------
 
@@ -247,9 +245,8 @@ TEST_F(AudioEngineTest, VolumesOutsideTheRangeAreClampedAndNaNOrInfinityRefused)
   AudioEngine& engine = start();
   const double inf = std::numeric_limits<double>::infinity();
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const std::pair<double, double> table[] = {{0.25, 0.25}, {nan, 0.25}, {-nan, 0.25}, {inf, 0.25},
-                                             {-inf, 0.25}, {-1.0, 0.0},  {-inf, 0.0},  {1e300, 1.0},
-                                             {nan, 1.0},   {0.25, 0.25}};
+  const std::pair<double, double> table[] = {{0.25, 0.25}, {nan, 0.25}, {-nan, 0.25}, {inf, 0.25}, {-inf, 0.25},
+                                             {-1.0, 0.0},  {-inf, 0.0}, {1e300, 1.0}, {nan, 1.0},  {0.25, 0.25}};
   for (const auto& [given, kept] : table) {
     engine.setVolume(given);
     EXPECT_DOUBLE_EQ(engine.volume(), kept) << given;
@@ -323,21 +320,20 @@ TEST_P(GaplessJoin, NextFileFollowsTheLastSampleWithoutSilence) {
   EXPECT_LE(out.longestSilence(begin, end), 8u);  // a zero crossing, not a gap
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, GaplessJoin,
-    ::testing::Values(JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-440-stereo-44k-cbr.mp3"},
-                      JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-1000-mono-48k-vbr.mp3"},
-                      JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-1000-mono-48k-vbr.mp3"},
-                      JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-440-mono-22k-mpeg2.mp3"}),
-    [](const auto& info) {
-      const auto stem = [](const char* file) {
-        std::string name = fs::path(file).stem().string();
-        for (char& c : name)
-          if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-      };
-      return stem(info.param.first) + "_then_" + stem(info.param.second);
-    });
+INSTANTIATE_TEST_SUITE_P(Files, GaplessJoin,
+                         ::testing::Values(JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-440-stereo-44k-cbr.mp3"},
+                                           JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-1000-mono-48k-vbr.mp3"},
+                                           JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-1000-mono-48k-vbr.mp3"},
+                                           JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-440-mono-22k-mpeg2.mp3"}),
+                         [](const auto& info) {
+                           const auto stem = [](const char* file) {
+                             std::string name = fs::path(file).stem().string();
+                             for (char& c : name)
+                               if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                           };
+                           return stem(info.param.first) + "_then_" + stem(info.param.second);
+                         });
 
 TEST_F(AudioEngineTest, WithoutANextFileTheTailPlaysOutAndTheEngineStops) {
   AudioEngine& engine = start();
@@ -427,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(Files, LyingLength,
 // --- Broken input ----------------------------------------------------------------------------
 
 struct UnplayableCase {
-  const char* name;  // test name
+  const char* name;                                      // test name
   std::function<std::string(const fs::path& dir)> make;  // returns the path to play
   const char* status;
 };
@@ -465,27 +461,26 @@ std::string writtenFile(const fs::path& path, const std::string& bytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, Unplayable,
-    ::testing::Values(
-        UnplayableCase{"Missing", [](const fs::path& dir) { return (dir / "gone.mp3").string(); },
-                       "Cannot play gone.mp3: file not found"},
-        UnplayableCase{"Empty", [](const fs::path&) { return fixture("broken-empty.mp3"); },
-                       "Cannot play broken-empty.mp3: the file is empty"},
-        UnplayableCase{"Text", [](const fs::path&) { return fixture("broken-text.mp3"); },
-                       "Cannot play broken-text.mp3: not an MP3 file"},
-        UnplayableCase{"Folder",
-                       [](const fs::path& dir) {
-                         fs::create_directory(dir / "folder.mp3");
-                         return (dir / "folder.mp3").string();
-                       },
-                       "Cannot play folder.mp3: not a file"},
-        UnplayableCase{"OnlyTheTags",
-                       [](const fs::path& dir) {
-                         // An ID3v2 header that promises a tag and nothing after it.
-                         return writtenFile(dir / "tags.mp3",
-                                            std::string("ID3\x03\x00\x00\x00\x00\x02\x00", 10) +
-                                                std::string(256, '\0'));
-                       },
-                       "Cannot play tags.mp3: not an MP3 file"}),
+    ::testing::Values(UnplayableCase{"Missing", [](const fs::path& dir) { return (dir / "gone.mp3").string(); },
+                                     "Cannot play gone.mp3: file not found"},
+                      UnplayableCase{"Empty", [](const fs::path&) { return fixture("broken-empty.mp3"); },
+                                     "Cannot play broken-empty.mp3: the file is empty"},
+                      UnplayableCase{"Text", [](const fs::path&) { return fixture("broken-text.mp3"); },
+                                     "Cannot play broken-text.mp3: not an MP3 file"},
+                      UnplayableCase{"Folder",
+                                     [](const fs::path& dir) {
+                                       fs::create_directory(dir / "folder.mp3");
+                                       return (dir / "folder.mp3").string();
+                                     },
+                                     "Cannot play folder.mp3: not a file"},
+                      UnplayableCase{"OnlyTheTags",
+                                     [](const fs::path& dir) {
+                                       // An ID3v2 header that promises a tag and nothing after it.
+                                       return writtenFile(
+                                           dir / "tags.mp3",
+                                           std::string("ID3\x03\x00\x00\x00\x00\x02\x00", 10) + std::string(256, '\0'));
+                                     },
+                                     "Cannot play tags.mp3: not an MP3 file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Files that play at least partly: each must come to an end (no hang, no endless resync).
@@ -535,10 +530,8 @@ std::string noise(const fs::path& dir, bool allOnes) {
 INSTANTIATE_TEST_SUITE_P(
     Files, Damaged,
     ::testing::Values(
-        DamagedCase{"Truncated", [](const fs::path&) { return fixture("broken-truncated.mp3"); },
-                    1.1, 1.3},
-        DamagedCase{"BytesFlipped", [](const fs::path&) { return fixture("broken-flipped.mp3"); },
-                    0.0, 3.1},
+        DamagedCase{"Truncated", [](const fs::path&) { return fixture("broken-truncated.mp3"); }, 1.1, 1.3},
+        DamagedCase{"BytesFlipped", [](const fs::path&) { return fixture("broken-flipped.mp3"); }, 0.0, 3.1},
         DamagedCase{"HugePicture", withBigPicture, 0.95, 1.05},
         DamagedCase{"AllOnes", [](const fs::path& dir) { return noise(dir, true); }, 0.0, 10.0},
         DamagedCase{"RandomBytes", [](const fs::path& dir) { return noise(dir, false); }, 0.0, 10.0}),

@@ -38,8 +38,7 @@ class WindowQueue {
     }
   }
   // Pumps until `done` holds; false after `limit` (far beyond what a slow machine needs).
-  bool waitUntil(const std::function<bool()>& done,
-                 std::chrono::milliseconds limit = std::chrono::seconds(30)) {
+  bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       pump();
@@ -107,8 +106,7 @@ struct DiskOutput {
   // Frequency of a tone over [begin, end) from its zero crossings.
   double frequency(std::size_t begin, std::size_t end) const {
     std::size_t crossings = 0;
-    for (std::size_t i = begin + 1; i < end; ++i)
-      crossings += (left[i - 1] < 0.0f) != (left[i] < 0.0f);
+    for (std::size_t i = begin + 1; i < end; ++i) crossings += (left[i - 1] < 0.0f) != (left[i] < 0.0f);
     return crossings / 2.0 / (static_cast<double>(end - begin) / kRate);
   }
 

@@ -71,9 +71,9 @@ TEST_F(TempDrive, WalkOrderOnRealTrees) {
 
 TEST_F(TempDrive, LinksLoopsAndSpecialFiles) {
   file("music/a.mp3");
-  fs::create_directory_symlink(root, fs::path(root) / "music" / "loop");      // back to the root
-  fs::create_directory_symlink(root + "/music", fs::path(root) / "alias");   // a second way in
-  fs::create_symlink(root + "/music/a.mp3", fs::path(root) / "link.mp3");    // a link to a file counts
+  fs::create_directory_symlink(root, fs::path(root) / "music" / "loop");    // back to the root
+  fs::create_directory_symlink(root + "/music", fs::path(root) / "alias");  // a second way in
+  fs::create_symlink(root + "/music/a.mp3", fs::path(root) / "link.mp3");   // a link to a file counts
   fs::create_symlink(root + "/nowhere.mp3", fs::path(root) / "dangling.mp3");
   ASSERT_EQ(::mkfifo((root + "/fifo.mp3").c_str(), 0644), 0);
   const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -97,7 +97,7 @@ TEST_F(TempDrive, NamesThatAreNotUtf8AndDeepPaths) {
   file(deep + "bottom.mp3");
   const auto found = walkFound();
   ASSERT_EQ(found.size(), 2u);
-  EXPECT_EQ(found[0], deep + "bottom.mp3");  // "level0" is walked before "caf\xe9"
+  EXPECT_EQ(found[0], deep + "bottom.mp3");             // "level0" is walked before "caf\xe9"
   EXPECT_EQ(found[1], latin1 + "/" + latin1 + ".mp3");  // the exact bytes, which still open
   EXPECT_TRUE(fs::exists(fs::path(root) / found[1]));
 }
@@ -171,7 +171,8 @@ TEST_F(TempDrive, MissingRootFindsNothing) {
 
 TEST(Mp3Name, MatchesTheExtensionInAnyCase) {
   for (const char* yes : {"a.mp3", "A.MP3", "x.Mp3", "..mp3", "a b.mP3"}) EXPECT_TRUE(isMp3Name(yes)) << yes;
-  for (const char* no : {"mp3", ".mp3", "a.mp4", "a.mp3 ", "a_mp3", "a.mp33", "a.mq3"}) EXPECT_FALSE(isMp3Name(no)) << no;
+  for (const char* no : {"mp3", ".mp3", "a.mp4", "a.mp3 ", "a_mp3", "a.mp33", "a.mq3"})
+    EXPECT_FALSE(isMp3Name(no)) << no;
 }
 
 }  // namespace

@@ -92,8 +92,8 @@ TEST(SampleRing, HandsFramesFromOneThreadToAnother) {
   while (received < kTotal) {
     const std::size_t n = ring.pop(out.data(), 256);
     for (std::size_t i = 0; i < n; ++i, ++received)
-      ordered = ordered && out[2 * i] == static_cast<float>(received) &&
-                out[2 * i + 1] == -static_cast<float>(received);
+      ordered =
+          ordered && out[2 * i] == static_cast<float>(received) && out[2 * i + 1] == -static_cast<float>(received);
     if (n == 0) std::this_thread::yield();
   }
   producer.join();

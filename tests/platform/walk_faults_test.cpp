@@ -51,7 +51,8 @@ class WalkFaults : public ::testing::Test {
 // Runs a change to the tree just before the walk enters one directory.
 class ChangeOnEntry : public WalkObserver {
  public:
-  ChangeOnEntry(std::string trigger, std::function<void()> change) : trigger_(std::move(trigger)), change_(std::move(change)) {}
+  ChangeOnEntry(std::string trigger, std::function<void()> change)
+      : trigger_(std::move(trigger)), change_(std::move(change)) {}
   void enteringDirectory(const std::string& path) override {
     if (path == trigger_ && change_) std::exchange(change_, nullptr)();
   }
@@ -72,28 +73,44 @@ struct TreeChange {
 TEST_F(WalkFaults, TreeChangedWhileTheWalkRuns) {
   // Walk order of the untouched tree: b/2, a/y/4, a/x/3, a/1, top.
   const TreeChange cases[] = {
-      {"folder removed before it is read", "b", [](const std::string& r) { fs::remove_all(r + "/a"); }, {"b/2.mp3", "top.mp3"}},
-      {"folder being entered removed", "a/y", [](const std::string& r) { fs::remove_all(r + "/a/y"); },
+      {"folder removed before it is read",
+       "b",
+       [](const std::string& r) { fs::remove_all(r + "/a"); },
+       {"b/2.mp3", "top.mp3"}},
+      {"folder being entered removed",
+       "a/y",
+       [](const std::string& r) { fs::remove_all(r + "/a/y"); },
        {"b/2.mp3", "a/x/3.mp3", "a/1.mp3", "top.mp3"}},
-      {"parent renamed while its subfolders wait", "a/y", [](const std::string& r) { fs::rename(r + "/a", r + "/renamed"); },
+      {"parent renamed while its subfolders wait",
+       "a/y",
+       [](const std::string& r) { fs::rename(r + "/a", r + "/renamed"); },
        {"b/2.mp3", "a/1.mp3", "top.mp3"}},  // a's own files were listed before the rename
-      {"folder renamed before it is read", "b", [](const std::string& r) { fs::rename(r + "/a", r + "/c"); },
+      {"folder renamed before it is read",
+       "b",
+       [](const std::string& r) { fs::rename(r + "/a", r + "/c"); },
        {"b/2.mp3", "top.mp3"}},  // the new name was never listed
-      {"folder swapped for a link back to the root", "b",
+      {"folder swapped for a link back to the root",
+       "b",
        [](const std::string& r) {
          fs::rename(r + "/a", r + "/.moved");
          fs::create_directory_symlink(r, r + "/a");
        },
        {"b/2.mp3", "top.mp3"}},
-      {"folder swapped for a file", "b",
+      {"folder swapped for a file",
+       "b",
        [](const std::string& r) {
          fs::remove_all(r + "/a");
          std::ofstream(r + "/a") << "x";
        },
        {"b/2.mp3", "top.mp3"}},
-      {"folder made unreadable", "b", [](const std::string& r) { fs::permissions(r + "/a/x", fs::perms::none); },
-       {"b/2.mp3", "a/y/4.mp3", "a/1.mp3", "top.mp3"}, true},
-      {"file removed after its folder was read", "a/y", [](const std::string& r) { fs::remove(r + "/a/1.mp3"); },
+      {"folder made unreadable",
+       "b",
+       [](const std::string& r) { fs::permissions(r + "/a/x", fs::perms::none); },
+       {"b/2.mp3", "a/y/4.mp3", "a/1.mp3", "top.mp3"},
+       true},
+      {"file removed after its folder was read",
+       "a/y",
+       [](const std::string& r) { fs::remove(r + "/a/1.mp3"); },
        {"b/2.mp3", "a/y/4.mp3", "a/x/3.mp3", "a/1.mp3", "top.mp3"}},  // listed, so kept; playing it reports it
   };
   for (const TreeChange& c : cases) {

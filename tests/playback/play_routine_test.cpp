@@ -14,10 +14,10 @@ using testing::FakePlayer;
 
 TEST(TimeText, RoundsBothFieldsHalfToEven) {
   const std::pair<double, const char*> table[] = {
-      {0.0, "Time: 00:00"},     {0.4, "Time: 00:00"},   {0.5, "Time: 00:00"},   {1.5, "Time: 00:02"},
-      {2.5, "Time: 00:02"},     {59.4, "Time: 00:59"},  {59.5, "Time: 01:00"},  {59.6, "Time: 01:00"},
-      {60.5, "Time: 01:00"},    {61.5, "Time: 01:02"},  {65.0, "Time: 01:05"},  {119.4, "Time: 01:59"},
-      {119.5, "Time: 02:00"},   {6000.0, "Time: 100:00"}, {3599.6, "Time: 60:00"},
+      {0.0, "Time: 00:00"},   {0.4, "Time: 00:00"},     {0.5, "Time: 00:00"},    {1.5, "Time: 00:02"},
+      {2.5, "Time: 00:02"},   {59.4, "Time: 00:59"},    {59.5, "Time: 01:00"},   {59.6, "Time: 01:00"},
+      {60.5, "Time: 01:00"},  {61.5, "Time: 01:02"},    {65.0, "Time: 01:05"},   {119.4, "Time: 01:59"},
+      {119.5, "Time: 02:00"}, {6000.0, "Time: 100:00"}, {3599.6, "Time: 60:00"},
   };
   for (const auto& [seconds, text] : table) EXPECT_EQ(timeText(seconds), text) << seconds;
 }
@@ -35,8 +35,9 @@ TEST(RowAfterEnd, NextRowThenRoundAgainThenRest) {
     std::optional<int> next;
   };
   const Row table[] = {
-      {0, 1, 0},             // one row plays over and over
-      {0, 3, 1},  {1, 3, 2},
+      {0, 1, 0},  // one row plays over and over
+      {0, 3, 1},
+      {1, 3, 2},
       {2, 3, 0},             // after the last, the first
       {2, 2, std::nullopt},  // the playing (last) row was removed: rest
       {5, 3, std::nullopt},
@@ -53,11 +54,13 @@ TEST(RowBefore, PreviousRowThenTheLastBeforeTheFirst) {
     std::optional<int> previous;
   };
   const Row table[] = {
-      {2, 3, 1},  {1, 3, 0},
-      {0, 3, 2},             // before the first, the last
-      {0, 1, 0},             // one row: itself
-      {3, 3, 2},             // the playing (last) row was removed: the last there is
-      {9, 3, 2},  {-1, 3, 2},
+      {2, 3, 1},
+      {1, 3, 0},
+      {0, 3, 2},  // before the first, the last
+      {0, 1, 0},  // one row: itself
+      {3, 3, 2},  // the playing (last) row was removed: the last there is
+      {9, 3, 2},
+      {-1, 3, 2},
       {0, 0, std::nullopt},  // nothing to play
       {2, 0, std::nullopt},
   };

@@ -18,10 +18,10 @@ void PrintTo(const AddOutcome& o, std::ostream* os) {
 
 namespace {
 
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 using testing::addFiles;
 using testing::addFolders;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 // Folders as the disk holds them now; a folder missing from the map cannot be listed.
 class FakeFolderLister : public FolderLister {
@@ -116,8 +116,11 @@ class AddFolderTest : public AddRoutineTest {
  protected:
   void SetUp() override {
     addFolders(lists, box, "/d",
-               {{"/d/rock/best", "r1.mp3"}, {"/d/pop/best", "p1.mp3"}, {"/d/pop/best", "p2.mp3"},
-                {"/d/Rock Classics", "c.mp3"}, {"/d", "root.mp3"}});
+               {{"/d/rock/best", "r1.mp3"},
+                {"/d/pop/best", "p1.mp3"},
+                {"/d/pop/best", "p2.mp3"},
+                {"/d/Rock Classics", "c.mp3"},
+                {"/d", "root.mp3"}});
     lister.folders["/d/rock/best"] = {"/d/rock/best", {"r1.mp3"}};
     lister.folders["/d/pop/best"] = {"/d/pop/best", {"p1.mp3", "p2.mp3", "p3 new.mp3"}};
     lister.folders["/d/Rock Classics"] = {"/d/Rock Classics", {"c.mp3"}};

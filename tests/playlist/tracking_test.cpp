@@ -36,8 +36,11 @@ TEST(TrackingTest, LabelFollowsTheTypedName) {
       {"file in the volume root", "/home/ann", {{"/home/ann", "song.mp3"}}, "song.mp3", keep()},
       {"file in /", "/", {{"/", "song.mp3"}}, "song.mp3", keep()},
       {"last equal row wins", "/d", {{"/d/Old", "song.mp3"}, {"/d/Music", "Song.MP3"}}, "song.mp3", "MUSIC"},
-      {"a root file last falls back to the one before", "/d", {{"/d/Old", "song.mp3"}, {"/d", "song.mp3"}},
-       "song.mp3", "OLD"},
+      {"a root file last falls back to the one before",
+       "/d",
+       {{"/d/Old", "song.mp3"}, {"/d", "song.mp3"}},
+       "song.mp3",
+       "OLD"},
       {"deep folder shows its last component", "/", {{"/a/b/c/d/e/f/g/h/i/j/k/l/Deep", "x.mp3"}}, "x.mp3", "DEEP"},
       {"name holding the separator", "/", {{"/m/Pop", "a----b.mp3"}}, "a----b.mp3", "POP"},
       {"upper case beyond ASCII", "/", {{"/m/Straße", "x.mp3"}}, "x.mp3", "STRASSE"},
@@ -99,7 +102,8 @@ TEST(TrackingTest, BinarySearchAgreesWithTheFullLoopOnGeneratedCatalogues) {
     buildFileCatalogue(lists, box.rows);
     // Some catalogues lose folder rows, so some equal rows fail and an earlier one must answer.
     if (generator.chance(0.3)) {
-      for (int cut = generator.number(0, lists.List8.count()); cut > 0; --cut) lists.List8.remove(lists.List8.count() - 1);
+      for (int cut = generator.number(0, lists.List8.count()); cut > 0; --cut)
+        lists.List8.remove(lists.List8.count() - 1);
     }
     std::vector<std::string> probes = lists.List3.rows();
     for (int i = 0; i < 20; ++i) probes.push_back(generator.fileName());
@@ -120,7 +124,8 @@ TEST(TrackingTest, FullCatalogueFindsFirstAndLastRows) {
   }
   addFiles(lists, box, "/m", files);
   ASSERT_EQ(lists.List7.count(), RowList::kMaxRows);
-  for (const std::string& typed : {std::string(lists.List7.at(0)), std::string(lists.List7.at(RowList::kMaxRows - 1)), std::string("t4999.mp3")}) {
+  for (const std::string& typed :
+       {std::string(lists.List7.at(0)), std::string(lists.List7.at(RowList::kMaxRows - 1)), std::string("t4999.mp3")}) {
     EXPECT_EQ(trackedFolderLabel(lists, typed), trackByFullLoop(lists, typed)) << typed;
   }
 }

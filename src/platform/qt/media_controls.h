@@ -10,11 +10,11 @@ namespace ravnel {
 class MediaControls {
  public:
   struct Track {
-    int row = 0;            // playlist row, for the track's id
+    int row = 0;  // playlist row, for the track's id
     QString path;
-    QString url;            // file: URL of path, its bytes escaped
-    QString title;          // from the tags, else the file name
-    QStringList artists;    // from the tags; empty when they have none
+    QString url;          // file: URL of path, its bytes escaped
+    QString title;        // from the tags, else the file name
+    QStringList artists;  // from the tags; empty when they have none
     QString album;
     double lengthSeconds = 0.0;  // 0 while unknown
   };

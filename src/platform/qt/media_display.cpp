@@ -149,9 +149,8 @@ void MediaDisplay::refresh() {
     const QSignalBlocker quiet(seekBar_);
     seekBar_->setRange(0, barMilliseconds(length));
     seekBar_->setValue(barMilliseconds(std::min(position, length)));
-    time_->setText(player_.fileName().empty()
-                       ? QString()
-                       : clockText(position) + QStringLiteral(" / ") + clockText(length));
+    time_->setText(player_.fileName().empty() ? QString()
+                                              : clockText(position) + QStringLiteral(" / ") + clockText(length));
   }
   seekBar_->setEnabled(length > 0);
   {

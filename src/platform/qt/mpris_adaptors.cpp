@@ -36,12 +36,14 @@ QVariantMap mprisMetadata(const MediaControls& controls) {
   QVariantMap map;
   const std::optional<MediaControls::Track> track = controls.track();
   if (!track) {
-    map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
+    map.insert(QStringLiteral("mpris:trackid"),
+               QVariant::fromValue(QDBusObjectPath(QStringLiteral("/org/mpris/MediaPlayer2/TrackList/NoTrack"))));
     return map;
   }
   map.insert(QStringLiteral("mpris:trackid"), QVariant::fromValue(trackId(track->row)));
   map.insert(QStringLiteral("xesam:title"), track->title);
-  map.insert(QStringLiteral("xesam:url"), track->url.isEmpty() ? QUrl::fromLocalFile(track->path).toString() : track->url);
+  map.insert(QStringLiteral("xesam:url"),
+             track->url.isEmpty() ? QUrl::fromLocalFile(track->path).toString() : track->url);
   if (!track->artists.isEmpty()) map.insert(QStringLiteral("xesam:artist"), track->artists);
   if (!track->album.isEmpty()) map.insert(QStringLiteral("xesam:album"), track->album);
   if (const qlonglong length = knownLength(track); length > 0) map.insert(QStringLiteral("mpris:length"), length);

@@ -59,7 +59,8 @@ void PictureButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   const int inset = 1;  // room for the border, so the picture does not move when it appears
   const QSize inner = size() - QSize(2 * inset, 2 * inset);
-  if (!inner.isEmpty()) painter.drawPixmap(inset, inset, drawPicture(picture_, inner, devicePixelRatioF(), pictureColour()));
+  if (!inner.isEmpty())
+    painter.drawPixmap(inset, inset, drawPicture(picture_, inner, devicePixelRatioF(), pictureColour()));
   if (borderStyle_ == 1 || hasFocus()) {
     painter.setPen(QPen(palette().color(QPalette::WindowText), 0));
     painter.setBrush(Qt::NoBrush);

@@ -76,7 +76,8 @@ QPixmap drawBanner(QSize size, qreal pixelRatio) {
   const qreal heights[] = {0.45, 0.8, 0.3, 1.0, 0.6};
   for (int i = 0; i < bars; ++i) {
     const qreal height = std::round((barZone - margin) * heights[i]);
-    painter.drawRect(QRectF(std::round(margin + pitch * i + pitch * 0.2), h - margin - height, std::round(pitch * 0.6), height));
+    painter.drawRect(
+        QRectF(std::round(margin + pitch * i + pitch * 0.2), h - margin - height, std::round(pitch * 0.6), height));
   }
 
   // The product name, read from bottom to top, as large as the strip above the bars allows.

@@ -98,7 +98,9 @@ bool SearchBox::eventFilter(QObject* watched, QEvent* event) {
     emit keyDown(key);
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && !state_.rows.empty()) {
       const int current = state_.rows.currentRow();
-      const int next = current == RowList::kNoRow ? 0 : std::clamp(current + (key == Qt::Key_Down ? 1 : -1), 0, state_.rows.count() - 1);
+      const int next = current == RowList::kNoRow
+                           ? 0
+                           : std::clamp(current + (key == Qt::Key_Down ? 1 : -1), 0, state_.rows.count() - 1);
       pick(next);
       return true;
     }

@@ -33,9 +33,9 @@ class SearchBox : public QWidget {
   QListView* list() const { return list_; }
 
  signals:
-  void changed();             // the user edited the text
-  void keyDown(int key);      // before the key takes effect
-  void doubleClicked();       // a row was double-clicked (and is current)
+  void changed();         // the user edited the text
+  void keyDown(int key);  // before the key takes effect
+  void doubleClicked();   // a row was double-clicked (and is current)
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -45,9 +45,7 @@ MediaPlayer::PlayState AudioEngine::playState() const { return playState_; }
 
 // Never shorter than the position: a header that said too little is outplayed until the true
 // length is known.
-double AudioEngine::duration() const {
-  return fileName_.empty() ? duration_ : std::max(duration_, currentPosition());
-}
+double AudioEngine::duration() const { return fileName_.empty() ? duration_ : std::max(duration_, currentPosition()); }
 
 double AudioEngine::volume() const { return playout_.volume(); }
 
@@ -60,9 +58,12 @@ void AudioEngine::setVolume(double volume) {
 std::string AudioEngine::statusText() const {
   if (!errorText_.empty()) return errorText_;
   switch (deviceTrouble_) {
-    case DeviceTrouble::Stalled: return "No sound: the audio output has stopped responding";
-    case DeviceTrouble::Lost: return "No sound: the audio output was lost (Play tries again)";
-    case DeviceTrouble::None: break;
+    case DeviceTrouble::Stalled:
+      return "No sound: the audio output has stopped responding";
+    case DeviceTrouble::Lost:
+      return "No sound: the audio output was lost (Play tries again)";
+    case DeviceTrouble::None:
+      break;
   }
   return std::string(playStateName(playState_));
 }
@@ -190,9 +191,7 @@ void AudioEngine::firePlayState() {
   fireStatus();
 }
 
-void AudioEngine::fireStatus() {
-  statusListeners_.notify();
-}
+void AudioEngine::fireStatus() { statusListeners_.notify(); }
 
 void AudioEngine::onOpened(std::uint64_t openSerial, double duration) {
   if (openSerial != openSerial_) return;
@@ -266,9 +265,7 @@ void AudioEngine::opened(std::uint64_t openSerial, double duration) {
 }
 
 void AudioEngine::openFailed(std::uint64_t openSerial, std::string text) {
-  post([this, openSerial, text = std::move(text)]() mutable {
-    onOpenFailed(openSerial, std::move(text));
-  });
+  post([this, openSerial, text = std::move(text)]() mutable { onOpenFailed(openSerial, std::move(text)); });
 }
 
 void AudioEngine::deviceFailed(std::uint64_t commandSerial, std::string text) {
@@ -278,9 +275,7 @@ void AudioEngine::deviceFailed(std::uint64_t commandSerial, std::string text) {
 }
 
 void AudioEngine::decodeFailed(std::uint64_t positionSerial, std::string text) {
-  post([this, positionSerial, text = std::move(text)]() mutable {
-    onDecodeFailed(positionSerial, std::move(text));
-  });
+  post([this, positionSerial, text = std::move(text)]() mutable { onDecodeFailed(positionSerial, std::move(text)); });
 }
 
 void AudioEngine::endOfStream(std::uint64_t positionSerial) {

@@ -28,9 +28,9 @@
 // event loop and is dropped if a new file came in the meantime.
 //
 // Files that cannot be played (missing, empty, not MP3, no audio at all) deliver OpenStateChange
-// like any new file, report their reason in statusText() and stop; they never deliver EndOfStream, so a playlist of broken rows rests on the
-// first one instead of racing through them. A file that plays and then breaks (truncated, damaged
-// further on, cut short while playing) ends where its audio ends and delivers EndOfStream.
+// like any new file, report their reason in statusText() and stop; they never deliver EndOfStream, so a playlist of
+// broken rows rests on the first one instead of racing through them. A file that plays and then breaks (truncated,
+// damaged further on, cut short while playing) ends where its audio ends and delivers EndOfStream.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -115,14 +115,14 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   PlayState playState_ = PlayState::Stopped;
   std::string errorText_;
   double duration_ = 0.0;
-  bool ended_ = false;          // EndOfStream delivered for the loaded file, nothing started since
-  bool pendingRewind_ = false;  // a rewind waiting one event-loop turn (see the gapless rule)
+  bool ended_ = false;              // EndOfStream delivered for the loaded file, nothing started since
+  bool pendingRewind_ = false;      // a rewind waiting one event-loop turn (see the gapless rule)
   bool openStateReported_ = false;  // OpenStateChange delivered for the file given last
   // What is wrong with the sound output, if anything, shown when the file itself is fine.
   enum class DeviceTrouble { None, Stalled, Lost } deviceTrouble_ = DeviceTrouble::None;
   bool resumeAfterLoss_ = false;  // the next Play goes on from lostAt_ on a new device
   double lostAt_ = 0.0;
-  double hintSeconds_ = 0.0;    // position to report until the decoder has caught up
+  double hintSeconds_ = 0.0;  // position to report until the decoder has caught up
   std::uint64_t commandSerial_ = 0;
   std::uint64_t openSerial_ = 0;
   std::uint64_t positionSerial_ = 0;

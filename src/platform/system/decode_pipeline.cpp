@@ -74,12 +74,11 @@ void DecodePipeline::run() {
       commands_.pop_front();
       // A seek or stop followed by another flushing command would only be undone by it (a seek
       // bar being dragged, or the window's rewind-then-load).
-      const bool superseded =
-          (command.kind == Command::Kind::Seek || command.kind == Command::Kind::Stop) &&
-          std::any_of(commands_.begin(), commands_.end(), [](const Command& later) {
-            return later.kind == Command::Kind::Seek || later.kind == Command::Kind::Stop ||
-                   (later.kind == Command::Kind::Open && !later.append);
-          });
+      const bool superseded = (command.kind == Command::Kind::Seek || command.kind == Command::Kind::Stop) &&
+                              std::any_of(commands_.begin(), commands_.end(), [](const Command& later) {
+                                return later.kind == Command::Kind::Seek || later.kind == Command::Kind::Stop ||
+                                       (later.kind == Command::Kind::Open && !later.append);
+                              });
       lock.unlock();
       if (!superseded) handle(command);
       lock.lock();
@@ -93,13 +92,10 @@ void DecodePipeline::run() {
     checkLength();
     lock.lock();
     if (progress || quit_ || !commands_.empty()) continue;
-    const bool waiting = device_.isOpen() && fileState_ != FileState::None &&
-                         fileState_ != FileState::Drained;
+    const bool waiting = device_.isOpen() && fileState_ != FileState::None && fileState_ != FileState::Drained;
     if (waiting && fileState_ == FileState::Decoding) playout_.ringWhenQueuedFallsTo(lowWaterFrames(options_));
     lock.unlock();
-    playout_.doorbell().wait(!waiting                            ? kIdleWait
-                             : fileState_ == FileState::Decoding ? kRingFullWait
-                                                                 : kEndNearWait);
+    playout_.doorbell().wait(!waiting ? kIdleWait : fileState_ == FileState::Decoding ? kRingFullWait : kEndNearWait);
     lock.lock();
   }
   lock.unlock();
@@ -110,18 +106,25 @@ void DecodePipeline::run() {
 
 void DecodePipeline::handle(const Command& command) {
   switch (command.kind) {
-    case Command::Kind::Open: handleOpen(command); break;
-    case Command::Kind::Seek: handleSeek(command, command.seconds); break;
-    case Command::Kind::Stop: handleSeek(command, 0.0); break;
-    case Command::Kind::Play: handlePlay(command); break;
+    case Command::Kind::Open:
+      handleOpen(command);
+      break;
+    case Command::Kind::Seek:
+      handleSeek(command, command.seconds);
+      break;
+    case Command::Kind::Stop:
+      handleSeek(command, 0.0);
+      break;
+    case Command::Kind::Play:
+      handlePlay(command);
+      break;
   }
   playout_.markHandled(command.gateSerial);
 }
 
 void DecodePipeline::handleOpen(const Command& command) {
   positionSerial_ = command.positionSerial;
-  const bool join = command.append &&
-                    (fileState_ == FileState::EndReported || fileState_ == FileState::Drained);
+  const bool join = command.append && (fileState_ == FileState::EndReported || fileState_ == FileState::Drained);
   if (!join) flushRing();
   closeFile(join);
   path_ = command.path;
@@ -129,8 +132,8 @@ void DecodePipeline::handleOpen(const Command& command) {
   if (!openFile(command.openSerial)) return;
   // A file of the same format goes on through the stream that holds the last frames of the one
   // before; another format needs a stream of its own, so those frames come out first.
-  if (converterHeld_ && (decoder_.rate() != converter_.inputRate() ||
-                         decoder_.channels() != converter_.inputChannels()))
+  if (converterHeld_ &&
+      (decoder_.rate() != converter_.inputRate() || decoder_.channels() != converter_.inputChannels()))
     releaseConverter();
   converterHeld_ = false;
   // Joined, the file starts where the one before ends, frames still in the stream included.
@@ -197,8 +200,8 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
 
 bool DecodePipeline::ensureDevice(std::uint64_t commandSerial) {
   if (device_.isOpen()) return true;
-  const std::string reason = device_.open(options_.deviceRate, options_.deviceBufferFrames,
-                                          &Playout::fillThunk, &playout_);
+  const std::string reason =
+      device_.open(options_.deviceRate, options_.deviceBufferFrames, &Playout::fillThunk, &playout_);
   if (!reason.empty()) {
     reports_.deviceFailed(commandSerial, cannotPlay("no audio output (" + reason + ")"));
     return false;
@@ -270,8 +273,7 @@ bool DecodePipeline::pump() {
     return pushed > 0;
   }
   // A file in the device's format goes straight from the decoder into the ring.
-  if (!converter_.isOpen() && decoder_.rate() == device_.rate() && decoder_.channels() == channels)
-    return pumpDirect();
+  if (!converter_.isOpen() && decoder_.rate() == device_.rate() && decoder_.channels() == channels) return pumpDirect();
   if (!converter_.isOpen() && !converter_.open(decoder_.rate(), decoder_.channels(), device_.rate())) {
     fileState_ = FileState::Finished;
     fileEnd_ = ring.writtenFrames();
@@ -363,14 +365,14 @@ void DecodePipeline::checkEnd() {
   if (converterHeld_) {
     // Let the held frames out while the device has two buffers and a little more still to play.
     const std::uint64_t inRing = playout_.ring().writtenFrames() - playout_.ring().readFrames();
-    const auto margin = 2 * static_cast<std::uint64_t>(options_.deviceBufferFrames) +
-                        static_cast<std::uint64_t>(device_.rate() / 20);
+    const auto margin =
+        2 * static_cast<std::uint64_t>(options_.deviceBufferFrames) + static_cast<std::uint64_t>(device_.rate() / 20);
     if (inRing <= margin) releaseConverter();
   }
   const std::uint64_t played = playout_.ring().readFrames();
   const std::uint64_t left = fileEnd_ > played ? fileEnd_ - played : 0;
-  if (fileState_ == FileState::Finished &&
-      left <= static_cast<std::uint64_t>(options_.tailSeconds * device_.rate()) && playout_.outputOn()) {
+  if (fileState_ == FileState::Finished && left <= static_cast<std::uint64_t>(options_.tailSeconds * device_.rate()) &&
+      playout_.outputOn()) {
     fileState_ = FileState::EndReported;
     reports_.endOfStream(positionSerial_);
   }

@@ -120,7 +120,7 @@ class DecodePipeline {
   SdlAudioDevice device_;
   FormatConverter converter_;         // the file's format to the device's
   bool converterNeedsRenew_ = false;  // the file changed format: replace the stream once drained
-  bool converterHeld_ = false;  // the file's input is all in converter_, its last frames held back
+  bool converterHeld_ = false;        // the file's input is all in converter_, its last frames held back
   std::vector<float> input_;          // decoded frames not yet given to the converter
   std::vector<float> output_;         // device frames not yet in the ring
   std::size_t outputDone_ = 0;        // frames of output_ already pushed
@@ -128,14 +128,14 @@ class DecodePipeline {
   FileState fileState_ = FileState::None;
   std::uint64_t fileEnd_ = 0;  // ring frame just past the current file's last frame (maybe not yet in it)
   std::string path_;
-  std::uint64_t positionSerial_ = 0;  // of the command that set where the decoder is
-  std::uint64_t openSerial_ = 0;      // of the command that opened the current file
-  double statedLength_ = 0.0;         // what the file's header says, in seconds
-  bool lengthSettled_ = false;        // the header proved right, or the true length was reported
-  std::unique_ptr<LengthScan> lengthScan_;  // running once decoding has passed the stated length
-  std::uint64_t deviceCalls_ = 0;     // the device's callbacks when last looked at
+  std::uint64_t positionSerial_ = 0;                      // of the command that set where the decoder is
+  std::uint64_t openSerial_ = 0;                          // of the command that opened the current file
+  double statedLength_ = 0.0;                             // what the file's header says, in seconds
+  bool lengthSettled_ = false;                            // the header proved right, or the true length was reported
+  std::unique_ptr<LengthScan> lengthScan_;                // running once decoding has passed the stated length
+  std::uint64_t deviceCalls_ = 0;                         // the device's callbacks when last looked at
   std::chrono::steady_clock::time_point deviceCalledAt_;  // ... and when that count last moved
-  bool deviceStalled_ = false;        // reported stalled, not yet resumed
+  bool deviceStalled_ = false;                            // reported stalled, not yet resumed
 
   std::thread thread_;  // started last, joined by quit()
 };

@@ -17,8 +17,8 @@ bool FormatConverter::open(int inputRate, int inputChannels, int outputRate) {
   inputRate_ = inputRate;
   inputChannels_ = inputChannels;
   outputRate_ = outputRate;
-  stream_ = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(inputChannels), inputRate,
-                               AUDIO_F32SYS, static_cast<Uint8>(kOutputChannels), outputRate);
+  stream_ = SDL_NewAudioStream(AUDIO_F32SYS, static_cast<Uint8>(inputChannels), inputRate, AUDIO_F32SYS,
+                               static_cast<Uint8>(kOutputChannels), outputRate);
   finished_ = false;
   inputFrames_ = 0;
   outputFrames_ = 0;
@@ -51,8 +51,8 @@ void FormatConverter::finish() {
 }
 
 std::size_t FormatConverter::available() const {
-  std::size_t frames = static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream_))) /
-                       (sizeof(float) * kOutputChannels);
+  std::size_t frames =
+      static_cast<std::size_t>(std::max(0, SDL_AudioStreamAvailable(stream_))) / (sizeof(float) * kOutputChannels);
   // Past the input's own frames there is only the padding put in by finish().
   if (finished_) frames = std::min(frames, held());
   return frames;
@@ -60,8 +60,8 @@ std::size_t FormatConverter::available() const {
 
 std::size_t FormatConverter::held() const {
   if (!stream_ || inputRate_ <= 0) return 0;
-  const auto expected = static_cast<std::uint64_t>(
-      std::llround(static_cast<double>(inputFrames_) * outputRate_ / inputRate_));
+  const auto expected =
+      static_cast<std::uint64_t>(std::llround(static_cast<double>(inputFrames_) * outputRate_ / inputRate_));
   return static_cast<std::size_t>(expected > outputFrames_ ? expected - outputFrames_ : 0);
 }
 

@@ -33,9 +33,7 @@ Mp3Decoder::Mp3Decoder() {
   handle_ = mpg123_new(nullptr, nullptr);
   if (!handle_) return;
   mpg123_param(handle_, MPG123_ADD_FLAGS,
-               MPG123_GAPLESS | MPG123_FORCE_FLOAT | MPG123_FORCE_STEREO | MPG123_QUIET |
-                   MPG123_SKIP_ID3V2,
-               0.0);
+               MPG123_GAPLESS | MPG123_FORCE_FLOAT | MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
   mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_PICTURE | MPG123_FUZZY, 0.0);
   // Float stereo frames at whatever rate the file has; resampling, where needed, happens later.
   mpg123_format_none(handle_);
@@ -84,8 +82,8 @@ std::string Mp3Decoder::open(const std::string& path) {
   long rate = 0;
   int channels = 0;
   int encoding = 0;
-  if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
-      channels <= 0 || encoding != MPG123_ENC_FLOAT_32) {
+  if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0 ||
+      encoding != MPG123_ENC_FLOAT_32) {
     close();
     return "not an MP3 file";
   }
@@ -143,8 +141,8 @@ Mp3Decoder::Result Mp3Decoder::read(float* out, std::size_t maxFrames, std::size
     long rate = 0;
     int channels = 0;
     int encoding = 0;
-    if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 ||
-        channels <= 0 || encoding != MPG123_ENC_FLOAT_32) {
+    if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0 ||
+        encoding != MPG123_ENC_FLOAT_32) {
       failure_ = "the file is damaged";
       return Result::Failed;
     }
@@ -171,8 +169,7 @@ double Mp3Decoder::seek(double seconds) {
   // seek exact.
   long accurate = 0;
   double unused = 0.0;
-  if (mpg123_getstate(handle_, MPG123_ACCURATE, &accurate, &unused) != MPG123_OK || !accurate)
-    mpg123_scan(handle_);
+  if (mpg123_getstate(handle_, MPG123_ACCURATE, &accurate, &unused) != MPG123_OK || !accurate) mpg123_scan(handle_);
   const off_t length = mpg123_length(handle_);
   // Clamped in floating point: a huge or infinite request must not overflow the conversion.
   double frames = std::max(0.0, seconds) * rate_;

@@ -21,7 +21,8 @@ bool isFrameHeader(const unsigned char* b) {
 
 std::optional<std::string> whyNotAnMp3File(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block us
-  if (fd < 0) return errno == ENOENT ? std::string("no such file") : std::string("cannot be read: ") + std::strerror(errno);
+  if (fd < 0)
+    return errno == ENOENT ? std::string("no such file") : std::string("cannot be read: ") + std::strerror(errno);
   struct stat info {};
   std::optional<std::string> problem;
   std::array<unsigned char, 4096> head{};

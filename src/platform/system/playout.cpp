@@ -7,14 +7,11 @@
 namespace ravnel {
 
 std::size_t Playout::queuedFrames() const {
-  const std::uint64_t start =
-      std::max(ring_.readFrames(), discardBefore_.load(std::memory_order_relaxed));
+  const std::uint64_t start = std::max(ring_.readFrames(), discardBefore_.load(std::memory_order_relaxed));
   return static_cast<std::size_t>(ring_.writtenFrames() - std::min(start, ring_.writtenFrames()));
 }
 
-void Playout::fillThunk(void* self, float* samples, int frames) {
-  static_cast<Playout*>(self)->fill(samples, frames);
-}
+void Playout::fillThunk(void* self, float* samples, int frames) { static_cast<Playout*>(self)->fill(samples, frames); }
 
 void Playout::fill(float* samples, int frames) {
   constexpr int channels = SdlAudioDevice::channels();
@@ -29,8 +26,7 @@ void Playout::fill(float* samples, int frames) {
     }
   }
   std::fill(samples + played * channels, samples + static_cast<std::size_t>(frames) * channels, 0.0f);
-  if (lowWaterArmed_.load(std::memory_order_acquire) &&
-      queuedFrames() <= lowWater_.load(std::memory_order_relaxed) &&
+  if (lowWaterArmed_.load(std::memory_order_acquire) && queuedFrames() <= lowWater_.load(std::memory_order_relaxed) &&
       lowWaterArmed_.exchange(false, std::memory_order_acq_rel))
     doorbell_.ring();
 }

@@ -33,9 +33,7 @@ class Playout {
   // Decoder thread: every frame pushed so far is stale; the callback drops them unplayed.
   void discardQueued() { discardBefore_.store(ring_.writtenFrames(), std::memory_order_release); }
   // Decoder thread: the command of this gate serial has been handled (its flush is published).
-  void markHandled(std::uint64_t gateSerial) {
-    flushedSerial_.store(gateSerial, std::memory_order_release);
-  }
+  void markHandled(std::uint64_t gateSerial) { flushedSerial_.store(gateSerial, std::memory_order_release); }
   // Decoder thread: frames in the ring not yet played and not marked for discarding.
   std::size_t queuedFrames() const;
 

@@ -1,11 +1,14 @@
 // The remembered volume: a missing, broken or unwritable settings file means the default volume.
 #include "app/remembered_settings.h"
+#include "support/as_nobody.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <ostream>
+#include <string>
 #include <unistd.h>
 
 namespace ravnel::testing {
@@ -74,17 +77,38 @@ TEST_F(RememberedSettingsTest, AFileThatCannotBeWrittenIsPassedBy) {
   EXPECT_FALSE(RememberedSettings(path("nan.conf")).saveVolume(std::nan("")));
 }
 
-TEST_F(RememberedSettingsTest, AReadOnlyFolderIsPassedBy) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "as root a read-only folder takes writes all the same (the case under a file covers it)";
+// A settings file in a folder that may not be written: read, never written, never a crash.
+// Exits 0 when it held.
+void checkReadOnlyFolder(const std::string& dir) {
   fs::create_directories(dir + "/locked");
-  write("locked/s.conf", "[playback]\nvolume=0.2\n");
+  std::ofstream(dir + "/locked/s.conf", std::ios::binary) << "[playback]\nvolume=0.2\n";
   fs::permissions(dir + "/locked", fs::perms::owner_read | fs::perms::owner_exec);
   fs::permissions(dir + "/locked/s.conf", fs::perms::owner_read);
-  const RememberedSettings settings(path("locked/s.conf"));
+  const RememberedSettings settings(QString::fromStdString(dir + "/locked/s.conf"));
   EXPECT_DOUBLE_EQ(settings.volume(), 0.2);
   EXPECT_FALSE(settings.saveVolume(0.9));
-  EXPECT_DOUBLE_EQ(settings.volume(), 0.2);
+  // What the next start reads is untouched. (In this process QSettings keeps the failed write in
+  // its cache, so a second read here is not what the file says.)
+  std::ifstream file(dir + "/locked/s.conf", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "[playback]\nvolume=0.2\n");
+}
+
+[[noreturn]] void checkReadOnlyFolderAsNobody() {
+  becomeNobody();
+  char pattern[] = "/tmp/ravnel-settings-nobody-XXXXXX";
+  if (!::mkdtemp(pattern)) std::_Exit(3);
+  checkReadOnlyFolder(pattern);
+  const bool held = !::testing::Test::HasFailure();
+  fs::permissions(std::string(pattern) + "/locked", fs::perms::owner_all);
+  fs::remove_all(pattern);
+  std::_Exit(held ? 0 : 1);  // no exit handlers: the parent's state is the parent's
+}
+
+TEST_F(RememberedSettingsTest, AReadOnlyFolderIsPassedBy) {
+  if (::geteuid() != 0) return checkReadOnlyFolder(dir);
+  if (!hasUserNobody()) GTEST_SKIP() << "as root a read-only folder takes writes, and there is no user nobody";
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(checkReadOnlyFolderAsNobody(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "platform/system/disk_directory_reader.h"
+#include "support/as_nobody.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -7,8 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -105,13 +104,7 @@ TEST_F(TempDrive, NamesThatAreNotUtf8AndDeepPaths) {
 // Root reads every folder, so as root the walk runs in a child process as the unprivileged user
 // nobody, on a tree of its own. Exits 0 when the walk passed over the locked folder.
 [[noreturn]] void walkLockedTreeAsNobody() {
-  const passwd* nobody = ::getpwnam("nobody");
-  const group* nogroup = ::getgrnam("nogroup");
-  const gid_t gid = nogroup ? nogroup->gr_gid : nobody->pw_gid;
-  if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(nobody->pw_uid) != 0 || ::geteuid() == 0) {
-    std::fprintf(stderr, "cannot become nobody\n");
-    std::_Exit(2);
-  }
+  testing::becomeNobody();
   int code = 1;
   {
     testing::TempTree tree("drive-nobody");
@@ -130,7 +123,7 @@ TEST_F(TempDrive, NamesThatAreNotUtf8AndDeepPaths) {
 
 TEST_F(TempDrive, LockedFolderIsPassedOver) {
   if (::geteuid() == 0) {
-    if (!::getpwnam("nobody")) GTEST_SKIP() << "root reads every folder, and there is no user nobody to walk as";
+    if (!testing::hasUserNobody()) GTEST_SKIP() << "root reads every folder, and there is no user nobody to walk as";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(walkLockedTreeAsNobody(), ::testing::ExitedWithCode(0), "");
     return;

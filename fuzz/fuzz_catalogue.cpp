@@ -1,8 +1,9 @@
 // The catalogue builders on random scans: any folder and file names (separators inside names,
 // ill-formed UTF-8, empty names), any run of folders, scan lists of unequal lengths. Afterwards
 // every list is row-parallel and each tagged row is aligned with its plain list. The lists share
-// their text; each is checked against a plain list of owned strings built step by step as the
-// builders are specified, also after the scan lists are emptied and the lists copied and moved.
+// their text; each is checked against a plain list of owned strings built a row at a time, the
+// sorted ones by sorted insertion, also after the scan lists are emptied and the lists copied and
+// moved.
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/file_catalogue.h"
 #include "catalogue/folder_catalogue.h"
@@ -100,7 +101,7 @@ void insertSorted(Plain& rows, const SortedStringList& order, std::string row) {
   rows.insert(place, std::move(row));
 }
 
-// The file and folder catalogues as plain lists, each step as the builders are specified.
+// The file and folder catalogues as plain lists of owned strings, filled a row at a time.
 struct PlainCatalogue {
   Plain List1, List2, List5, List8, List3, List6, List13, List7, fileBox;
   Plain List80, List50, List131, List130, List60, folderBox;

@@ -313,14 +313,16 @@ bool DecodePipeline::pump() {
       converterNeedsRenew_ = true;
       return true;
     case Mp3Decoder::Result::Failed:
-      reports_.decodeFailed(positionSerial_, cannotPlay(decoder_.failure()));
-      decodeDone_ = true;
-      return true;
     case Mp3Decoder::Result::Done:
-      decodeDone_ = true;
+      stopDecoding(result);
       return true;
   }
   return false;
+}
+
+void DecodePipeline::stopDecoding(Mp3Decoder::Result result) {
+  if (result == Mp3Decoder::Result::Failed) reports_.decodeFailed(positionSerial_, cannotPlay(decoder_.failure()));
+  decodeDone_ = true;
 }
 
 // pump() for a file in the device's format: decoding writes into the ring's free slots.
@@ -350,11 +352,8 @@ bool DecodePipeline::pumpDirect() {
     case Mp3Decoder::Result::NewFormat:  // the next step finds the new format
       return true;
     case Mp3Decoder::Result::Failed:
-      reports_.decodeFailed(positionSerial_, cannotPlay(decoder_.failure()));
-      decodeDone_ = true;
-      return true;
     case Mp3Decoder::Result::Done:
-      decodeDone_ = true;
+      stopDecoding(result);
       return true;
   }
   return false;

@@ -99,6 +99,8 @@ class DecodePipeline {
   void setSegment(std::uint64_t positionSerial, double baseSeconds, std::uint64_t startFrame);
   bool pump();
   bool pumpDirect();
+  // The decoder failed or ran out: what it gave still plays, and a failure is reported.
+  void stopDecoding(Mp3Decoder::Result result);
   void checkEnd();
   void checkDevice();
   void checkLength();

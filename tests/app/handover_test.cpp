@@ -1,6 +1,8 @@
 // One player per session, with the real program on a private session bus: a second start hands
 // its files over and ends, or raises the running window; a player that does not answer is passed by.
 #include "platform/qt/mpris_service.h"
+#include "support/private_bus.h"
+#include "support/temp_tree.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -23,19 +25,12 @@ namespace fs = std::filesystem;
 class HandoverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--fork", "--print-address=1", "--print-pid=1"});
-    if (!daemon.waitForStarted(5000) || !daemon.waitForFinished(10000) || daemon.exitCode() != 0)
-      GTEST_SKIP() << "no dbus-daemon to start a private bus";
-    const QStringList lines = QString::fromLocal8Bit(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
-    address = lines[0].trimmed();
-    daemonPid = lines[1].trimmed().toInt();
-    bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "ravnel-handover-test"));
+    if (!privateBus.start()) GTEST_SKIP() << "no dbus-daemon to start a private bus";
+    ASSERT_FALSE(privateBus.address().isEmpty()) << "dbus-daemon did not say where it listens";
+    bus =
+        std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(privateBus.address(), "ravnel-handover-test"));
     ASSERT_TRUE(bus->isConnected());
-    char pattern[] = "/tmp/ravnel-handover-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(dir.empty());
     for (const char* name : {"a.mp3", "b.mp3"})
       fs::copy_file(std::string(RAVNEL_FIXTURES) + "/steps-300-600-900.mp3", dir + "/" + name);
   }
@@ -50,14 +45,12 @@ class HandoverTest : public ::testing::Test {
     players.clear();
     bus.reset();
     QDBusConnection::disconnectFromBus("ravnel-handover-test");
-    if (daemonPid > 0) ::kill(daemonPid, SIGTERM);
-    if (!dir.empty()) fs::remove_all(dir);
   }
 
   QProcess& start(const QStringList& arguments) {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", address);
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", privateBus.address());
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("SDL_AUDIODRIVER", "dummy");
     environment.insert("XDG_CONFIG_HOME", QString::fromStdString(dir + "/config"));
@@ -81,10 +74,10 @@ class HandoverTest : public ::testing::Test {
     return QUrl::fromLocalFile(QString::fromStdString(dir + "/" + name)).toString();
   }
 
-  QString address;
-  int daemonPid = 0;
+  PrivateBus privateBus;
   std::unique_ptr<QDBusConnection> bus;
-  std::string dir;
+  TempTree tree{"handover"};
+  const std::string dir = tree.root();
   std::vector<std::unique_ptr<QProcess>> players;
 };
 

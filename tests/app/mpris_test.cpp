@@ -3,6 +3,7 @@
 
 #include "app/window_media_controls.h"
 #include "platform/qt/mpris_service.h"
+#include "support/private_bus.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -10,10 +11,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 #include <QLabel>
-#include <QProcess>
 #include <QUrl>
 
-#include <csignal>
 #include <limits>
 
 namespace ravnel::testing {
@@ -33,16 +32,11 @@ class MprisTest : public FormTest {
  protected:
   void SetUp() override {
     FormTest::SetUp();
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--fork", "--print-address=1", "--print-pid=1"});
-    if (!daemon.waitForStarted(5000) || !daemon.waitForFinished(10000) || daemon.exitCode() != 0)
-      GTEST_SKIP() << "no dbus-daemon to start a private bus";
-    const QStringList lines = QString::fromLocal8Bit(daemon.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(lines.size(), 2);
-    address = lines[0].trimmed();
-    daemonPid = lines[1].trimmed().toInt();
-    serviceBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "ravnel-service"));
-    clientBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, "ravnel-client"));
+    if (!privateBus.start()) GTEST_SKIP() << "no dbus-daemon to start a private bus";
+    ASSERT_FALSE(privateBus.address().isEmpty()) << "dbus-daemon did not say where it listens";
+    serviceBus =
+        std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(privateBus.address(), "ravnel-service"));
+    clientBus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(privateBus.address(), "ravnel-client"));
     ASSERT_TRUE(serviceBus->isConnected() && clientBus->isConnected());
 
     Form1& window = open();
@@ -60,7 +54,6 @@ class MprisTest : public FormTest {
     clientBus.reset();
     QDBusConnection::disconnectFromBus("ravnel-service");
     QDBusConnection::disconnectFromBus("ravnel-client");
-    if (daemonPid > 0) ::kill(daemonPid, SIGTERM);
     FormTest::TearDown();
   }
 
@@ -91,8 +84,7 @@ class MprisTest : public FormTest {
     return pending.reply();
   }
 
-  QString address;
-  int daemonPid = 0;
+  PrivateBus privateBus;
   std::unique_ptr<QDBusConnection> serviceBus, clientBus;
   std::unique_ptr<WindowMediaControls> controls;
   std::unique_ptr<MprisService> service;

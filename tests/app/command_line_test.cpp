@@ -1,6 +1,7 @@
 // The command line: the parser's table, then the real program as a user starts it.
 #include "app/command_line.h"
 #include "app/outside_files.h"
+#include "support/temp_tree.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -73,14 +74,10 @@ TEST(CommandLineTest, UnknownOptionThatNamesAFileSaysHowToOpenIt) {
 // Arguments become file: URLs for the player; an existing file wins over reading it as a URL.
 class ArgumentUriTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ravnel-args-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
   void touch(const std::string& name) { std::ofstream(dir + "/" + name) << "x"; }
-  std::string dir;
+  TempTree tree{"args"};
+  const std::string dir = tree.root();
 };
 
 TEST_F(ArgumentUriTest, NamesArePathsFromTheCurrentFolderWithTheirBytes) {

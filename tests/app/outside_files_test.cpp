@@ -1,6 +1,7 @@
 // Files from outside the window: URLs, playlists and the checks, on a temporary folder.
 #include "app/outside_files.h"
 #include "catalogue/file_url.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,9 @@ using Rows = std::vector<std::string>;
 class OutsideFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/ravnel-outside-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
+    ASSERT_FALSE(dir.empty());
     fs::create_directories(dir + "/lists");
   }
-  void TearDown() override { fs::remove_all(dir); }
   std::string song(const std::string& name) {
     const std::string path = dir + "/" + name;
     fs::copy_file(std::string(RAVNEL_FIXTURES) + "/tone-440-stereo-44k-cbr.mp3", path);
@@ -32,7 +30,8 @@ class OutsideFilesTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  std::string dir;
+  TempTree tree{"outside"};
+  const std::string dir = tree.root();
 };
 
 TEST_F(OutsideFilesTest, UrlsAndPathsOfAnyBytesOpenTheirFiles) {

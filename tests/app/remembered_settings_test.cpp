@@ -1,6 +1,7 @@
 // The remembered volume: a missing, broken or unwritable settings file means the default volume.
 #include "app/remembered_settings.h"
 #include "support/as_nobody.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +19,13 @@ namespace fs = std::filesystem;
 
 class RememberedSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/ravnel-settings-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
-  }
+  void SetUp() override { ASSERT_FALSE(dir.empty()); }
   QString path(const std::string& relative) { return QString::fromStdString(dir + "/" + relative); }
   void write(const std::string& relative, const std::string& text) {
     std::ofstream(dir + "/" + relative, std::ios::binary) << text;
   }
-  std::string dir;
+  TempTree tree{"settings"};
+  const std::string dir = tree.root();
 };
 
 TEST_F(RememberedSettingsTest, AMissingFileGivesFullVolumeAndIsMadeOnSave) {
@@ -95,12 +89,13 @@ void checkReadOnlyFolder(const std::string& dir) {
 
 [[noreturn]] void checkReadOnlyFolderAsNobody() {
   becomeNobody();
-  char pattern[] = "/tmp/ravnel-settings-nobody-XXXXXX";
-  if (!::mkdtemp(pattern)) std::_Exit(3);
-  checkReadOnlyFolder(pattern);
-  const bool held = !::testing::Test::HasFailure();
-  fs::permissions(std::string(pattern) + "/locked", fs::perms::owner_all);
-  fs::remove_all(pattern);
+  bool held = false;
+  {
+    TempTree tree("settings-nobody");
+    if (tree.root().empty()) std::_Exit(3);
+    checkReadOnlyFolder(tree.root());
+    held = !::testing::Test::HasFailure();
+  }
   std::_Exit(held ? 0 : 1);  // no exit handlers: the parent's state is the parent's
 }
 

@@ -4,6 +4,7 @@
 #include "catalogue/read_ahead_walk.h"
 #include "platform/system/disk_directory_reader.h"
 #include "support/delay_fs_mount.h"
+#include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -23,18 +24,13 @@ class ShareWalk : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = testing::DelayFsMount::unavailable(); !why.empty()) GTEST_SKIP() << why;
-    char pattern[] = "/tmp/ravnel-share-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    base = pattern;
+    ASSERT_FALSE(base.empty());
     source = base + "/source";
     share = base + "/share";
     fs::create_directories(source);
     fs::create_directories(share);
   }
-  void TearDown() override {
-    mount.reset();
-    if (!base.empty()) fs::remove_all(base);
-  }
+  void TearDown() override { mount.reset(); }
   void file(const std::string& relative) {
     const fs::path path = fs::path(source) / relative;
     fs::create_directories(path.parent_path());
@@ -54,7 +50,9 @@ class ShareWalk : public ::testing::Test {
     return rows;
   }
 
-  std::string base, source, share;
+  testing::TempTree tree{"share"};
+  const std::string base = tree.root();
+  std::string source, share;
   std::unique_ptr<testing::DelayFsMount> mount;
 };
 

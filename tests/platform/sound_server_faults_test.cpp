@@ -20,6 +20,7 @@
 #include "audio_test_support.h"
 #include "platform/system/audio_engine.h"
 #include "pulse_server.h"
+#include "support/temp_tree.h"
 
 namespace ravnel {
 namespace {
@@ -38,9 +39,7 @@ std::string fixture(const std::string& name) { return std::string(RAVNEL_FIXTURE
 class SoundServerFaults : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "ravnel-pa-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(tree_.root().empty());
     server_ = std::make_unique<PulseServer>(dir_);
     if (const std::string why = server_->start(); !why.empty()) GTEST_SKIP() << "no test sound server: " << why;
     server_->pointClientsHere();
@@ -52,7 +51,6 @@ class SoundServerFaults : public ::testing::Test {
     server_.reset();  // continued and killed
     PulseServer::forgetClients();
     ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    fs::remove_all(dir_);
   }
 
   AudioEngine& start() {
@@ -81,7 +79,8 @@ class SoundServerFaults : public ::testing::Test {
     return queue_.waitUntil([&] { return engine_->statusText() == text; });
   }
 
-  fs::path dir_;
+  testing::TempTree tree_{"pa"};
+  const fs::path dir_ = tree_.root();
   std::unique_ptr<PulseServer> server_;
   WindowQueue queue_;
   std::unique_ptr<AudioEngine> engine_;

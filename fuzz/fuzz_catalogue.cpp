@@ -7,8 +7,8 @@
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/file_catalogue.h"
 #include "catalogue/folder_catalogue.h"
-#include "catalogue/folder_name.h"
-#include "catalogue/text.h"
+#include "text/paths.h"
+#include "text/letter_case.h"
 #include "fuzz_check.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

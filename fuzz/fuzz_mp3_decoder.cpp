@@ -1,6 +1,6 @@
 // Opening and decoding a file of arbitrary bytes through the engine's decoder, with a seek: any
 // outcome is fine except a crash, a hang, or frames that do not fit the format reported.
-#include "platform/system/mp3_decoder.h"
+#include "platform/audio/mp3_decoder.h"
 #include "fuzz_check.h"
 
 #include <sys/mman.h>

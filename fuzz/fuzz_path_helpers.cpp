@@ -1,6 +1,6 @@
 // The path helpers and the case functions beneath them on arbitrary bytes.
-#include "catalogue/folder_name.h"
-#include "catalogue/text.h"
+#include "text/paths.h"
+#include "text/letter_case.h"
 #include "catalogue/walk.h"
 #include "fuzz_check.h"
 

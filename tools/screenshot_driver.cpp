@@ -10,9 +10,9 @@
 #include "app/start_up.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/mounted_drives.h"
-#include "platform/system/audio_engine.h"
-#include "platform/system/disk_directory_reader.h"
-#include "platform/system/disk_folder_lister.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/disk/disk_directory_reader.h"
+#include "platform/disk/disk_folder_lister.h"
 
 #include <QApplication>
 #include <QLineEdit>

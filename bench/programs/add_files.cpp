@@ -9,7 +9,7 @@
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/read_ahead_walk.h"
 #include "catalogue/walk.h"
-#include "platform/system/disk_directory_reader.h"
+#include "platform/disk/disk_directory_reader.h"
 #include "support/bench_window.h"
 #include "support/timing.h"
 

@@ -8,7 +8,7 @@
 // up with the decoder, so its CPU is the harness's, not the player's: the figure compared is the
 // engine's decoder thread (decoding, resampling to the device rate, filling the ring); the audio
 // thread and the whole process are printed beside it.
-#include "platform/system/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "support/engine_queue.h"
 #include "support/thread_cpu.h"
 #include "support/timing.h"

@@ -5,7 +5,7 @@
 //   bench_playing_cpu bare SECONDS          a QApplication and a 1 ms precise timer, nothing else
 //
 // Each prints its CPU time over SECONDS as a share of one core.
-#include "platform/system/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "support/bench_window.h"
 #include "support/thread_cpu.h"
 #include "support/timing.h"

@@ -11,7 +11,7 @@
 // from the same cold cache; on a local drive 0 keeps the cache warm for all.
 #include "catalogue/read_ahead_walk.h"
 #include "catalogue/walk.h"
-#include "platform/system/disk_directory_reader.h"
+#include "platform/disk/disk_directory_reader.h"
 #include "support/timing.h"
 
 #include <chrono>

@@ -3,8 +3,8 @@
 // that are recorded instead of shown.
 #include "app/form1.h"
 #include "platform/qt/message_boxes.h"
-#include "platform/system/disk_directory_reader.h"
-#include "platform/system/disk_folder_lister.h"
+#include "platform/disk/disk_directory_reader.h"
+#include "platform/disk/disk_folder_lister.h"
 #include "support/synthetic_names.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // The window with the real engine, its notifications delivered through Qt's event loop as the
 // program delivers them, and a playlist of given files.
-#include "platform/system/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "support/bench_window.h"
 
 #include <QListView>

@@ -3,7 +3,7 @@
 // are thin and leave the rules to the catalogue, playlist and playback code. The lists keep their
 // names on the two records it holds: lists().List3, playlist().List9.
 #include "catalogue/catalogue_lists.h"
-#include "catalogue/drives.h"
+#include "drives/drives.h"
 #include "playback/media_player.h"
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"

@@ -2,12 +2,12 @@
 // transport pictures, and files and commands from outside the window.
 #include "app/form1.h"
 
-#include "app/outside_files.h"
-#include "catalogue/folder_name.h"
+#include "platform/qt/outside_files.h"
+#include "text/paths.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/picture_button.h"
 #include "platform/qt/string_list_model.h"
-#include "platform/system/mp3_file_check.h"
+#include "platform/audio/mp3_file_check.h"
 #include "playback/play_routine.h"
 #include "playback/time_for.h"
 

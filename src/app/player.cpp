@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 #include "app/form1.h"
 #include "app/frm_splash.h"
-#include "app/outside_files.h"
+#include "platform/qt/outside_files.h"
 #include "app/playlist_tooltips.h"
 #include "app/remembered_settings.h"
 #include "app/start_up.h"
@@ -12,7 +12,7 @@
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/player_handover.h"
 #include "platform/qt/track_tags.h"
-#include "platform/system/sdl_audio_device.h"
+#include "platform/audio/sdl_audio_device.h"
 
 #include <QApplication>
 #include <QDBusConnection>

@@ -2,7 +2,7 @@
 
 #include "platform/qt/pictures.h"
 #include "platform/qt/post_to_thread.h"
-#include "platform/system/disk_directory_reader.h"
+#include "platform/disk/disk_directory_reader.h"
 
 #include <QApplication>
 

@@ -3,8 +3,8 @@
 #include "app/form1.h"
 #include "platform/qt/message_boxes.h"
 #include "platform/qt/mounted_drives.h"
-#include "platform/system/audio_engine.h"
-#include "platform/system/disk_folder_lister.h"
+#include "platform/audio/audio_engine.h"
+#include "platform/disk/disk_folder_lister.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
 #include "app/window_media_controls.h"
 
 #include "app/form1.h"
-#include "catalogue/file_url.h"
-#include "catalogue/folder_name.h"
+#include "text/file_url.h"
+#include "text/paths.h"
 #include "platform/qt/track_tags.h"
 
 #include <algorithm>

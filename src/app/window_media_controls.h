@@ -1,6 +1,6 @@
 #pragma once
 // The desktop's media controls, carried out on the main window as its own buttons would.
-#include "app/outside_files.h"
+#include "platform/qt/outside_files.h"
 #include "platform/qt/media_controls.h"
 
 #include <QObject>

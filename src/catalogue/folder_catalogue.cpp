@@ -1,8 +1,8 @@
 #include "catalogue/folder_catalogue.h"
 
-#include "catalogue/folder_name.h"
+#include "text/paths.h"
 #include "catalogue/tagged_entry.h"
-#include "catalogue/text.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <initializer_list>

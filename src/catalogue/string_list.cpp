@@ -1,6 +1,6 @@
 #include "catalogue/string_list.h"
 
-#include "catalogue/text.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "catalogue/walk.h"
 
-#include "catalogue/text.h"
+#include "text/letter_case.h"
 
 #include <algorithm>
 

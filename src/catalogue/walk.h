@@ -1,7 +1,7 @@
 #pragma once
 // The drive walk: depth-first and post-order. A directory's subdirectories are walked from the last
 // in name order to the first, then its own MP3 files are appended together, in name order.
-#include "catalogue/folder_name.h"  // folderPrefix, for the folder prefixes the walk makes
+#include "text/paths.h"  // folderPrefix, for the folder prefixes the walk makes
 #include "catalogue/string_list.h"
 
 #include <functional>

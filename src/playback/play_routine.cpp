@@ -1,6 +1,6 @@
 #include "playback/play_routine.h"
 
-#include "catalogue/folder_name.h"
+#include "text/paths.h"
 
 namespace ravnel {
 

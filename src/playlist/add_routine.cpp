@@ -1,8 +1,8 @@
 #include "playlist/add_routine.h"
 
-#include "catalogue/folder_name.h"
+#include "text/paths.h"
 #include "catalogue/tagged_entry.h"
-#include "catalogue/text.h"
+#include "text/letter_case.h"
 
 #include <optional>
 #include <string>

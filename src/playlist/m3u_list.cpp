@@ -1,8 +1,8 @@
 #include "playlist/m3u_list.h"
 
-#include "catalogue/file_url.h"
-#include "catalogue/folder_name.h"
-#include "catalogue/text.h"
+#include "text/file_url.h"
+#include "text/paths.h"
+#include "text/letter_case.h"
 
 namespace ravnel {
 namespace {

@@ -1,6 +1,6 @@
 #include "playlist/tracking.h"
 
-#include "catalogue/folder_name.h"
+#include "text/paths.h"
 
 #include <algorithm>
 

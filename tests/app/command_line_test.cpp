@@ -1,6 +1,6 @@
 // The command line: the parser's table, then the real program as a user starts it.
 #include "app/command_line.h"
-#include "app/outside_files.h"
+#include "platform/qt/outside_files.h"
 #include "support/temp_tree.h"
 
 #include <QProcess>

@@ -3,8 +3,8 @@
 #include "app/form1.h"
 #include "fakes/fake_player.h"
 #include "platform/qt/message_boxes.h"
-#include "platform/system/disk_directory_reader.h"
-#include "platform/system/disk_folder_lister.h"
+#include "platform/disk/disk_directory_reader.h"
+#include "platform/disk/disk_folder_lister.h"
 #include "support/temp_tree.h"
 
 #include <QApplication>

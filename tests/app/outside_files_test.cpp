@@ -1,6 +1,6 @@
 // Files from outside the window: URLs, playlists and the checks, on a temporary folder.
-#include "app/outside_files.h"
-#include "catalogue/file_url.h"
+#include "platform/qt/outside_files.h"
+#include "text/file_url.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "catalogue/file_catalogue.h"
 
-#include "catalogue/folder_name.h"
+#include "text/paths.h"
 #include "catalogue/generated_scan.h"
 #include "catalogue/tagged_entry.h"
-#include "catalogue/text.h"
+#include "text/letter_case.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

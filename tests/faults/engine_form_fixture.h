@@ -3,9 +3,9 @@
 // driver into /dev/null at a few times real speed. A thin wrapper lets a test act at the very
 // moment the engine reports the end of a file, before the window hears of it.
 #include "app/form_fixture.h"
-#include "catalogue/folder_name.h"
+#include "text/paths.h"
 #include "platform/qt/post_to_thread.h"
-#include "platform/system/audio_engine.h"
+#include "platform/audio/audio_engine.h"
 #include "process_probe.h"
 
 #include <QCoreApplication>

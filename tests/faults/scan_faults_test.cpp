@@ -1,7 +1,7 @@
 // The walk inside the window on real temporary drives: more MP3 files than a list holds, names the
 // catalogue's own tags and line breaks could confuse, and the window closed while a walk or
 // playback runs.
-#include "catalogue/text.h"
+#include "text/letter_case.h"
 #include "engine_form_fixture.h"
 #include "playlist/add_routine.h"
 

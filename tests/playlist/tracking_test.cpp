@@ -1,9 +1,9 @@
 #include "playlist/tracking.h"
 
-#include "catalogue/folder_name.h"
+#include "text/paths.h"
 #include "catalogue/generated_scan.h"
 #include "catalogue/tagged_entry.h"
-#include "catalogue/text.h"
+#include "text/letter_case.h"
 #include "playlist/catalogue_fixture.h"
 
 #include <gtest/gtest.h>

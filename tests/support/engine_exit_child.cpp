@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/audio_test_support.h"
-#include "platform/system/audio_engine.h"
+#include "platform/audio/audio_test_support.h"
+#include "platform/audio/audio_engine.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) return 64;

@@ -1,6 +1,6 @@
 #include "platform/qt/mounted_drives.h"
 
-#include "catalogue/mount_table.h"
+#include "drives/mount_table.h"
 #include "platform/qt/post_to_thread.h"
 
 #include <QDir>

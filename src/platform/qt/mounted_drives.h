@@ -1,8 +1,8 @@
 #pragma once
 // The drive box's source on Linux: the home folder, then the volumes of the kernel's mount table
 // that can hold music, followed as they are mounted and unmounted.
-#include "catalogue/drives.h"
-#include "platform/system/mount_table_watcher.h"
+#include "drives/drives.h"
+#include "platform/disk/mount_table_watcher.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "platform/qt/search_box.h"
 
-#include "catalogue/text.h"
+#include "text/letter_case.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

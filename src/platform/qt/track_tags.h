@@ -1,6 +1,6 @@
 #pragma once
 // The tags of the files the window shows, read on a worker thread and kept for the window.
-#include "platform/system/mp3_tags.h"
+#include "platform/audio/mp3_tags.h"
 
 #include <QObject>
 #include <QString>

@@ -17,6 +17,12 @@ const char* const kHelp =
     "\n"
     "Keys and files: see ravnel-player(1).\n";
 
+const char* const kLicence =
+    "Copyright (C) 2026 The Ravnel Player developers\n"
+    "License GPLv3+: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+    "This is free software: you are free to change and redistribute it.\n"
+    "There is NO WARRANTY, to the extent permitted by law.\n";
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments,
@@ -41,7 +47,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
     }
   }
   if (line.action == CommandLine::Action::Help) line.text = kHelp;
-  if (line.action == CommandLine::Action::Version) line.text = std::string("Ravnel Player ") + RAVNEL_VERSION + "\n";
+  if (line.action == CommandLine::Action::Version)
+    line.text = std::string("Ravnel Player ") + RAVNEL_VERSION + "\n" + kLicence;
   return line;
 }
 

@@ -128,7 +128,8 @@ TEST(CommandLineProgram, HelpAndVersionPrintAndEndWithoutADisplay) {
   EXPECT_EQ(help.err, "");
   const RunResult version = run({"-v"});
   EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "Ravnel Player " RAVNEL_VERSION_TEXT "\n");
+  EXPECT_TRUE(version.out.starts_with("Ravnel Player " RAVNEL_VERSION_TEXT "\n")) << version.out;
+  EXPECT_NE(version.out.find("\nLicense GPLv3+: GNU GPL version 3 or later"), std::string::npos) << version.out;
 }
 
 TEST(CommandLineProgram, UnknownOptionIsAnErrorWithStatus2) {

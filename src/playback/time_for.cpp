@@ -1,9 +1,10 @@
 #include "playback/time_for.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <limits>
+#include <string>
 
 namespace ravnel {
 namespace {
@@ -24,15 +25,24 @@ int32_t toInt32(double value) {
   return static_cast<int32_t>(value);
 }
 
+// As printf's "%02d": at least two places, the sign taking one of them.
+std::string twoPlaces(int32_t value) {
+  if (value < 0) return "-" + std::to_string(-static_cast<int64_t>(value));
+  return value < 10 ? "0" + std::to_string(value) : std::to_string(value);
+}
+
 }  // namespace
 
 std::string timeText(double seconds) {
+  // A reading beyond 32-bit seconds is read as the farthest one, so that both fields come from the
+  // same value and the seconds stay a remainder of the minutes.
+  if (!std::isfinite(seconds)) seconds = 0.0;
+  seconds = std::clamp(seconds, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                       static_cast<double>(std::numeric_limits<int32_t>::max()));
   const int32_t whole = toInt32(roundHalfEven(seconds));
   const int32_t minutes = whole / 60;
   const int32_t rest = toInt32(roundHalfEven(seconds - 60.0 * minutes));
-  char text[48];
-  std::snprintf(text, sizeof text, "Time: %02d:%02d", static_cast<int>(minutes), static_cast<int>(rest));
-  return text;
+  return "Time: " + twoPlaces(minutes) + ":" + twoPlaces(rest);
 }
 
 long long timeTextKey(double seconds) {

@@ -24,8 +24,13 @@ TEST(TimeText, RoundsBothFieldsHalfToEven) {
 
 TEST(TimeText, SurvivesValuesNoPlayerShouldGive) {
   EXPECT_EQ(timeText(std::numeric_limits<double>::quiet_NaN()), "Time: 00:00");
+  EXPECT_EQ(timeText(std::numeric_limits<double>::infinity()), "Time: 00:00");
   EXPECT_EQ(timeText(-0.4), "Time: 00:00");
-  EXPECT_FALSE(timeText(1e300).empty());
+  EXPECT_EQ(timeText(-5.0), "Time: 00:-5");
+  EXPECT_EQ(timeText(-61.0), "Time: -1:-1");
+  // Beyond 32-bit seconds: the farthest second, 2^31 - 1 = 35,791,394 minutes and 7 seconds.
+  EXPECT_EQ(timeText(1e300), "Time: 35791394:07");
+  EXPECT_EQ(timeText(-1e300), "Time: -35791394:-8");
 }
 
 TEST(RowAfterEnd, NextRowThenRoundAgainThenRest) {

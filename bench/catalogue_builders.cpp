@@ -13,7 +13,7 @@ namespace {
 using namespace ravnel;
 using namespace ravnel::bench;
 
-constexpr int kFiles = RowList::kMaxRows;
+constexpr int kFiles = StringList::kMaxRows;
 
 // The scan lists a walk of a full drive leaves; built once.
 const CatalogueLists& scanned() {
@@ -31,13 +31,14 @@ const CatalogueLists& scanned() {
 
 void BM_find(benchmark::State& state) {
   CatalogueLists lists = scanned();
-  StringList rows;
+  UnsortedStringList rows;
   for (auto _ : state) {
     state.PauseTiming();  // "Add Files" empties these before its walk, not in find
-    for (RowList* list :
-         {static_cast<RowList*>(&lists.List1), static_cast<RowList*>(&lists.List2), static_cast<RowList*>(&lists.List5),
-          static_cast<RowList*>(&lists.List8), static_cast<RowList*>(&lists.List3), static_cast<RowList*>(&lists.List6),
-          static_cast<RowList*>(&lists.List13), static_cast<RowList*>(&lists.List7), static_cast<RowList*>(&rows)})
+    for (StringList* list : {static_cast<StringList*>(&lists.List1), static_cast<StringList*>(&lists.List2),
+                             static_cast<StringList*>(&lists.List5), static_cast<StringList*>(&lists.List8),
+                             static_cast<StringList*>(&lists.List3), static_cast<StringList*>(&lists.List6),
+                             static_cast<StringList*>(&lists.List13), static_cast<StringList*>(&lists.List7),
+                             static_cast<StringList*>(&rows)})
       list->clear();
     state.ResumeTiming();
     buildFileCatalogue(lists, rows);
@@ -49,12 +50,12 @@ BENCHMARK(BM_find)->Unit(benchmark::kMillisecond);
 
 void BM_findFolders(benchmark::State& state) {
   CatalogueLists lists = scanned();
-  StringList rows;
+  UnsortedStringList rows;
   for (auto _ : state) {
     state.PauseTiming();  // "Add Folders" empties these before its walk
-    for (RowList* list : {static_cast<RowList*>(&lists.List80), static_cast<RowList*>(&lists.List50),
-                          static_cast<RowList*>(&lists.List131), static_cast<RowList*>(&lists.List130),
-                          static_cast<RowList*>(&lists.List60), static_cast<RowList*>(&rows)})
+    for (StringList* list : {static_cast<StringList*>(&lists.List80), static_cast<StringList*>(&lists.List50),
+                             static_cast<StringList*>(&lists.List131), static_cast<StringList*>(&lists.List130),
+                             static_cast<StringList*>(&lists.List60), static_cast<StringList*>(&rows)})
       list->clear();
     state.ResumeTiming();
     buildFolderCatalogue(lists, rows);

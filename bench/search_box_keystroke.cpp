@@ -14,7 +14,7 @@ namespace {
 using namespace ravnel;
 using namespace ravnel::bench;
 
-constexpr int kRows = RowList::kMaxRows;
+constexpr int kRows = StringList::kMaxRows;
 
 // Made by main after the QApplication, and gone before it.
 BenchWindow* theWindow = nullptr;

@@ -54,13 +54,13 @@ void checkSorted(const SortedStringList& list) {
   for (int j = 1; j < list.count(); ++j) FUZZ_CHECK(!list.less(list.at(j), list.at(j - 1)));
 }
 
-void checkFiles(const CatalogueLists& l, const StringList& box) {
+void checkFiles(const CatalogueLists& l, const UnsortedStringList& box) {
   const int n = std::min({l.lstFoundFiles.count(), l.List11.count(), l.List12.count()});
-  for (const RowList* list : {static_cast<const RowList*>(&l.List1), static_cast<const RowList*>(&l.List2),
-                              static_cast<const RowList*>(&l.List5), static_cast<const RowList*>(&l.List8),
-                              static_cast<const RowList*>(&l.List3), static_cast<const RowList*>(&l.List6),
-                              static_cast<const RowList*>(&l.List7), static_cast<const RowList*>(&l.List13),
-                              static_cast<const RowList*>(&box)})
+  for (const StringList* list : {static_cast<const StringList*>(&l.List1), static_cast<const StringList*>(&l.List2),
+                                 static_cast<const StringList*>(&l.List5), static_cast<const StringList*>(&l.List8),
+                                 static_cast<const StringList*>(&l.List3), static_cast<const StringList*>(&l.List6),
+                                 static_cast<const StringList*>(&l.List7), static_cast<const StringList*>(&l.List13),
+                                 static_cast<const StringList*>(&box)})
     FUZZ_CHECK(list->count() == n);
   for (int k = 0; k < n; ++k) {
     FUZZ_CHECK(l.List1.at(k) == l.lstFoundFiles.at(k));
@@ -148,7 +148,7 @@ void plainFolders(const CatalogueLists& scan, const CatalogueLists& order, Plain
     insertSorted(p.List60, order.List60, composeTagged(p.List80[k], kFileTag, static_cast<int>(k) + 1));
 }
 
-void checkAgainstPlain(const CatalogueLists& l, const StringList& fileBox, const StringList& folderBox,
+void checkAgainstPlain(const CatalogueLists& l, const UnsortedStringList& fileBox, const UnsortedStringList& folderBox,
                        const PlainCatalogue& p) {
   FUZZ_CHECK(l.List1.rows() == p.List1);
   FUZZ_CHECK(l.List2.rows() == p.List2);
@@ -171,7 +171,7 @@ void checkAgainstPlain(const CatalogueLists& l, const StringList& fileBox, const
   }
 }
 
-void checkFolders(const CatalogueLists& l, const StringList& box) {
+void checkFolders(const CatalogueLists& l, const UnsortedStringList& box) {
   const int n = std::min(l.lstFoundFiles.count(), l.List11.count());
   FUZZ_CHECK(l.List80.count() == n && l.List50.count() == n && l.List60.count() == n);
   int runs = 0;
@@ -208,10 +208,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CatalogueLists lists;
   fillScan(input, lists);
   const CatalogueLists scan = lists;  // the scan lists as the walk left them
-  StringList fileRows;
+  UnsortedStringList fileRows;
   buildFileCatalogue(lists, fileRows);
   checkFiles(lists, fileRows);
-  StringList folderRows;
+  UnsortedStringList folderRows;
   buildFolderCatalogue(lists, folderRows);
   checkFolders(lists, folderRows);
   PlainCatalogue plain = plainFiles(scan, lists);
@@ -229,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   checkAgainstPlain(copied, fileRows, folderRows, plain);
   checkAgainstPlain(moved, fileRows, folderRows, plain);
   moved = scan;
-  StringList rebuiltRows;
+  UnsortedStringList rebuiltRows;
   buildFileCatalogue(moved, rebuiltRows);  // building again replaces, never appends
   checkFiles(moved, rebuiltRows);
   checkAgainstPlain(copied, fileRows, folderRows, plain);

@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzedDataProvider input(data, size);
   const std::string separators[] = {std::string(kFileTag), std::string(kFolderTag), "?", ""};
   const std::string& separator = input.PickValueInArray(separators);
-  const int arrival = input.ConsumeIntegralInRange<int>(0, RowList::kMaxRows + 2);
+  const int arrival = input.ConsumeIntegralInRange<int>(0, StringList::kMaxRows + 2);
   const std::string row = input.ConsumeRemainingBytesAsString();
 
   if (const auto entry = readTagged(row, separator)) {
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   if (const auto value = arrivalValue(row)) {
-    FUZZ_CHECK(*value >= 1 && *value <= RowList::kMaxRows);
+    FUZZ_CHECK(*value >= 1 && *value <= StringList::kMaxRows);
     int parsed = 0;
     const auto [end, error] = std::from_chars(row.data(), row.data() + row.size(), parsed);
     FUZZ_CHECK(error == std::errc{} && end == row.data() + row.size() && parsed == *value);
@@ -42,6 +42,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(back->name == row);
   FUZZ_CHECK(back->arrival == std::to_string(arrival));
   FUZZ_CHECK(arrivalValue(back->arrival) ==
-             (arrival >= 1 && arrival <= RowList::kMaxRows ? std::optional<int>(arrival) : std::nullopt));
+             (arrival >= 1 && arrival <= StringList::kMaxRows ? std::optional<int>(arrival) : std::nullopt));
   return 0;
 }

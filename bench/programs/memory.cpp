@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const std::string root = "/media/ann/MUSIC DRIVE";
   BenchWindow window(root);
-  if (mode == "full") window.fillCatalogue(root, RowList::kMaxRows);
+  if (mode == "full") window.fillCatalogue(root, StringList::kMaxRows);
   window.form->findChild<QListView*>(QStringLiteral("Combo1List"))->repaint();
   QApplication::processEvents();
   std::printf("MEMORY %s window: %.1f MiB resident (peak %.1f MiB), %d rows in the search box\n", mode.c_str(),

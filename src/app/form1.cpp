@@ -138,7 +138,7 @@ void Form1::buildPlaylist() {
   List9View->setEditTriggers(QAbstractItemView::NoEditTriggers);
   useButtonFace(List9View);
   connect(List9View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-    playlist_.List9.setCurrentRow(current.isValid() ? current.row() : RowList::kNoRow);
+    playlist_.List9.setCurrentRow(current.isValid() ? current.row() : StringList::kNoRow);
   });
   // A double-click anywhere on the list plays, below the last row too: the viewport hears them all.
   List9View->viewport()->installEventFilter(this);

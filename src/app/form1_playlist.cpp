@@ -38,7 +38,7 @@ void Form1::DeleteItem() {
 void Form1::refreshPlaylist() {
   const int current = playlist_.List9.currentRow();
   List9Model->reload();
-  if (current == RowList::kNoRow) {
+  if (current == StringList::kNoRow) {
     List9View->setCurrentIndex(QModelIndex());
   } else {
     List9View->setCurrentIndex(List9Model->index(current));

@@ -6,8 +6,8 @@
 namespace ravnel {
 namespace {
 
-void clearAll(std::initializer_list<RowList*> lists) {
-  for (RowList* list : lists) list->clear();
+void clearAll(std::initializer_list<StringList*> lists) {
+  for (StringList* list : lists) list->clear();
 }
 
 }  // namespace

@@ -22,24 +22,24 @@ namespace ravnel {
 struct CatalogueLists : ScanLists {
   // File catalogue, written by buildFileCatalogue (the window's find) after "Add Files", one row
   // per file found in List1, List2, List5 and List8, in scan order.
-  StringList List1;  // full path, as the lister spelled it; read by the add routine (Path1)
-  StringList List2;  // file name, lower-cased; never read
-  StringList List5;  // arrival number (scan row + 1) as text; never read
-  StringList List8;  // folder path, as the lister spelled it, no trailing separator; read by the
-                     // add routine (Dirpath) and by tracking (Label6)
+  UnsortedStringList List1;  // full path, as the lister spelled it; read by the add routine (Path1)
+  UnsortedStringList List2;  // file name, lower-cased; never read
+  UnsortedStringList List5;  // arrival number (scan row + 1) as text; never read
+  UnsortedStringList List8;  // folder path, as the lister spelled it, no trailing separator; read by the
+                             // add routine (Dirpath) and by tracking (Label6)
   // The sorted file names, one row per file; row j of List3, List6, List7, List13 and the search
   // box name the same file.
   SortedStringList List3;            // the names; read by the add routine's match
   SortedStringList List6{kFileTag};  // "name----n": List3's row j tagged with its arrival number;
                                      // read through fileRowOf by the add routine and tracking
-  StringList List13;                 // List3's rows again; never read
+  UnsortedStringList List13;         // List3's rows again; never read
   SortedStringList List7;            // List3's rows again; read by tracking's exact match
 
   // Folder catalogue, written by buildFolderCatalogue (the window's findFolders) after "Add
   // Folders".
-  StringList List80;  // folder path of each file, as the lister spelled it, in scan order; read
-                      // only by the builder, which finds each folder's run of rows in it
-  StringList List50;  // arrival number of each file as text; never read
+  UnsortedStringList List80;  // folder path of each file, as the lister spelled it, in scan order; read
+                              // only by the builder, which finds each folder's run of rows in it
+  UnsortedStringList List50;  // arrival number of each file as text; never read
   // The sorted folder names, one row per folder; row i of List131, List130 and the search box
   // name the same folder.
   SortedStringList List131;              // the folder names (last path component, lower-cased);

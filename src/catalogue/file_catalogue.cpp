@@ -12,10 +12,10 @@
 
 namespace ravnel {
 
-void buildFileCatalogue(CatalogueLists& l, StringList& searchBoxRows) {
+void buildFileCatalogue(CatalogueLists& l, UnsortedStringList& searchBoxRows) {
   // The builder owns its output: stale rows would shift every arrival number.
-  for (RowList* list : std::initializer_list<RowList*>{&l.List1, &l.List2, &l.List5, &l.List8, &l.List3, &l.List6,
-                                                       &l.List13, &l.List7, &searchBoxRows}) {
+  for (StringList* list : std::initializer_list<StringList*>{&l.List1, &l.List2, &l.List5, &l.List8, &l.List3, &l.List6,
+                                                             &l.List13, &l.List7, &searchBoxRows}) {
     list->clear();
   }
 
@@ -24,7 +24,7 @@ void buildFileCatalogue(CatalogueLists& l, StringList& searchBoxRows) {
   // The catalogue's own text is one tagged row per file, "name----n": List2 views its name part,
   // List5 its number, List6 the whole; List3, List7, List13 and the search box view List6's names.
   auto text = std::make_shared<RowText>();
-  for (RowList* list : std::initializer_list<RowList*>{&l.List2, &l.List5, &l.List6}) list->shareText(text);
+  for (StringList* list : std::initializer_list<StringList*>{&l.List2, &l.List5, &l.List6}) list->shareText(text);
   // Paths and folders are the scan's own text: List1 is lstFoundFiles as it stands, List8 views
   // List11's rows without their trailing separator.
   l.List1.assignShared(l.lstFoundFiles, files);

@@ -9,6 +9,6 @@ namespace ravnel {
 // List3, List6, List13, List7 and searchBoxRows with the catalogue of the files found. Paths keep
 // the lister's case, because they are opened later; names are lower-cased. The window's `find`.
 // The lists share their text: after it, the scan lists may be emptied and the catalogue stays.
-void buildFileCatalogue(CatalogueLists& lists, StringList& searchBoxRows);
+void buildFileCatalogue(CatalogueLists& lists, UnsortedStringList& searchBoxRows);
 
 }  // namespace ravnel

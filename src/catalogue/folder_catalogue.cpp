@@ -12,9 +12,9 @@
 
 namespace ravnel {
 
-void buildFolderCatalogue(CatalogueLists& l, StringList& searchBoxRows) {
-  for (RowList* list :
-       std::initializer_list<RowList*>{&l.List80, &l.List50, &l.List131, &l.List130, &l.List60, &searchBoxRows}) {
+void buildFolderCatalogue(CatalogueLists& l, UnsortedStringList& searchBoxRows) {
+  for (StringList* list :
+       std::initializer_list<StringList*>{&l.List80, &l.List50, &l.List131, &l.List130, &l.List60, &searchBoxRows}) {
     list->clear();
   }
 
@@ -23,7 +23,7 @@ void buildFolderCatalogue(CatalogueLists& l, StringList& searchBoxRows) {
   // search box view its names) and one "path----n" row per file (List60; List50 views its number).
   // List80 views List11's rows without their trailing separator.
   auto text = std::make_shared<RowText>();
-  for (RowList* list : std::initializer_list<RowList*>{&l.List50, &l.List130, &l.List60}) list->shareText(text);
+  for (StringList* list : std::initializer_list<StringList*>{&l.List50, &l.List130, &l.List60}) list->shareText(text);
   l.List80.shareText(l.List11);
 
   std::vector<std::string_view> taggedNames;

@@ -9,6 +9,6 @@ namespace ravnel {
 // List60 and searchBoxRows with the catalogue of the folders that hold MP3 files. Folder paths
 // keep the lister's case; a folder's name is its last path component, lower-cased.
 // The window's `findFolders`.
-void buildFolderCatalogue(CatalogueLists& lists, StringList& searchBoxRows);
+void buildFolderCatalogue(CatalogueLists& lists, UnsortedStringList& searchBoxRows);
 
 }  // namespace ravnel

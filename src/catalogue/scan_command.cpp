@@ -9,7 +9,7 @@ bool addsFiles(std::string_view searchMode) { return searchMode == "file"; }
 
 }  // namespace
 
-WalkOptions beginScanCommand(CatalogueLists& lists, StringList& searchBoxRows, std::string_view searchMode,
+WalkOptions beginScanCommand(CatalogueLists& lists, UnsortedStringList& searchBoxRows, std::string_view searchMode,
                              const std::string& root) {
   const bool files = addsFiles(searchMode);
   searchBoxRows.clear();

@@ -15,7 +15,7 @@ namespace ravnel {
 
 // Empties the search box's rows and the lists the command empties, and records the volume root the
 // catalogue is scanned from. Returns how the command walks (only "Add Files" collects names).
-WalkOptions beginScanCommand(CatalogueLists& lists, StringList& searchBoxRows, std::string_view searchMode,
+WalkOptions beginScanCommand(CatalogueLists& lists, UnsortedStringList& searchBoxRows, std::string_view searchMode,
                              const std::string& root);
 
 // The rows the walk found become the scan lists, buildCatalogue runs the command's builder (the

@@ -36,18 +36,18 @@ char* RowText::allocate(std::size_t size) {
   return out;
 }
 
-Rows::operator std::vector<std::string>() const { return {views_.begin(), views_.end()}; }
+StringList::Rows::operator std::vector<std::string>() const { return {views_.begin(), views_.end()}; }
 
-bool operator==(const Rows& a, const Rows& b) { return a.views_ == b.views_; }
+bool operator==(const StringList::Rows& a, const StringList::Rows& b) { return a.views_ == b.views_; }
 
-bool operator==(const Rows& a, const std::vector<std::string>& b) {
+bool operator==(const StringList::Rows& a, const std::vector<std::string>& b) {
   return std::equal(a.views_.begin(), a.views_.end(), b.begin(), b.end(),
                     [](std::string_view x, const std::string& y) { return x == y; });
 }
 
-RowList::RowList(const RowList& other) : rows_(other.rows_), current_(other.current_), texts_(other.texts_) {}
+StringList::StringList(const StringList& other) : rows_(other.rows_), current_(other.current_), texts_(other.texts_) {}
 
-RowList& RowList::operator=(const RowList& other) {
+StringList& StringList::operator=(const StringList& other) {
   if (this == &other) return *this;
   rows_ = other.rows_;
   current_ = other.current_;
@@ -57,7 +57,7 @@ RowList& RowList::operator=(const RowList& other) {
   return *this;
 }
 
-void RowList::remove(int row) {
+void StringList::remove(int row) {
   if (row < 0 || row >= count()) return;
   rows_.views_.erase(rows_.views_.begin() + row);
   current_ = kNoRow;
@@ -66,7 +66,7 @@ void RowList::remove(int row) {
   if (++removedSinceCompact_ >= 1024 && removedSinceCompact_ > count()) compact();
 }
 
-void RowList::clear() {
+void StringList::clear() {
   rows_.views_.clear();
   texts_.clear();
   own_.reset();
@@ -74,7 +74,7 @@ void RowList::clear() {
   current_ = kNoRow;
 }
 
-void RowList::compact() {
+void StringList::compact() {
   auto fresh = std::make_shared<RowText>();
   for (std::string_view& row : rows_.views_) row = fresh->store(row);
   texts_.assign(1, fresh);
@@ -82,18 +82,18 @@ void RowList::compact() {
   removedSinceCompact_ = 0;
 }
 
-void RowList::setCurrentRow(int row) { current_ = (row >= 0 && row < count()) ? row : kNoRow; }
+void StringList::setCurrentRow(int row) { current_ = (row >= 0 && row < count()) ? row : kNoRow; }
 
-void RowList::shareText(const RowList& other) {
+void StringList::shareText(const StringList& other) {
   for (const auto& text : other.texts_) shareText(text);
 }
 
-void RowList::shareText(std::shared_ptr<const RowText> text) {
+void StringList::shareText(std::shared_ptr<const RowText> text) {
   if (!text || std::find(texts_.begin(), texts_.end(), text) != texts_.end()) return;
   texts_.push_back(std::move(text));
 }
 
-std::string_view RowList::keep(std::string_view text) {
+std::string_view StringList::keep(std::string_view text) {
   if (!own_) {
     own_ = std::make_shared<RowText>();
     texts_.push_back(own_);
@@ -101,7 +101,7 @@ std::string_view RowList::keep(std::string_view text) {
   return own_->store(text);
 }
 
-void RowList::takeRowsOf(const RowList& source, int rows) {
+void StringList::takeRowsOf(const StringList& source, int rows) {
   if (&source == this) return;
   const std::size_t n = rows < 0 ? source.rows_.size() : std::min(source.rows_.size(), static_cast<std::size_t>(rows));
   rows_.views_.assign(source.rows_.views_.begin(), source.rows_.views_.begin() + static_cast<std::ptrdiff_t>(n));
@@ -111,7 +111,7 @@ void RowList::takeRowsOf(const RowList& source, int rows) {
   current_ = kNoRow;
 }
 
-bool StringList::append(std::string_view row) {
+bool UnsortedStringList::append(std::string_view row) {
   if (full()) return false;
   // Equal neighbours (the folder of each file of one folder) share one copy.
   if (!rows_.views_.empty() && rows_.views_.back() == row) {
@@ -122,7 +122,7 @@ bool StringList::append(std::string_view row) {
   return true;
 }
 
-bool StringList::appendShared(std::string_view row) {
+bool UnsortedStringList::appendShared(std::string_view row) {
   if (full()) return false;
   rows_.views_.push_back(row);
   return true;

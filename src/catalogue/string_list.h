@@ -35,50 +35,55 @@ class RowText {
   std::size_t nextChunk_ = 1024;
 };
 
-// A list's rows, read-only. Each row is a view valid while the list holds it.
-class Rows {
+class UnsortedStringList;
+class SortedStringList;
+
+// A list box's rows: what every list of the window holds, sorted (SortedStringList) or in the
+// order its rows came (UnsortedStringList).
+class StringList {
  public:
-  using value_type = std::string_view;
-  using size_type = std::size_t;
-  using difference_type = std::ptrdiff_t;
-  using const_reference = const std::string_view&;
-  using reference = const_reference;
-  using const_iterator = std::vector<std::string_view>::const_iterator;
-  using iterator = const_iterator;
+  // The list's rows, read-only. Each row is a view valid while the list holds it.
+  class Rows {
+   public:
+    using value_type = std::string_view;
+    using size_type = std::size_t;
+    using difference_type = std::ptrdiff_t;
+    using const_reference = const std::string_view&;
+    using reference = const_reference;
+    using const_iterator = std::vector<std::string_view>::const_iterator;
+    using iterator = const_iterator;
 
-  const_iterator begin() const { return views_.begin(); }
-  const_iterator end() const { return views_.end(); }
-  size_type size() const { return views_.size(); }
-  bool empty() const { return views_.empty(); }
-  std::string_view operator[](size_type row) const { return views_[row]; }
-  std::string_view front() const { return views_.front(); }
-  std::string_view back() const { return views_.back(); }
+    const_iterator begin() const { return views_.begin(); }
+    const_iterator end() const { return views_.end(); }
+    size_type size() const { return views_.size(); }
+    bool empty() const { return views_.empty(); }
+    std::string_view operator[](size_type row) const { return views_[row]; }
+    std::string_view front() const { return views_.front(); }
+    std::string_view back() const { return views_.back(); }
 
-  // A copy that owns its text.
-  operator std::vector<std::string>() const;  // NOLINT(google-explicit-constructor): rows read as strings
+    // A copy that owns its text.
+    operator std::vector<std::string>() const;  // NOLINT(google-explicit-constructor): rows read as strings
 
-  friend bool operator==(const Rows& a, const Rows& b);
-  friend bool operator==(const Rows& a, const std::vector<std::string>& b);
+    friend bool operator==(const Rows& a, const Rows& b);
+    friend bool operator==(const Rows& a, const std::vector<std::string>& b);
 
- private:
-  friend class RowList;
-  friend class StringList;
-  friend class SortedStringList;
-  std::vector<std::string_view> views_;
-};
+   private:
+    friend class StringList;
+    friend class UnsortedStringList;
+    friend class SortedStringList;
+    std::vector<std::string_view> views_;
+  };
 
-class RowList {
- public:
   static constexpr int kMaxRows = 32767;
   static constexpr int kNoRow = -1;
 
-  RowList() = default;
+  StringList() = default;
   // A copy shares the other list's text (and never writes into it).
-  RowList(const RowList& other);
-  RowList& operator=(const RowList& other);
-  RowList(RowList&&) noexcept = default;
-  RowList& operator=(RowList&&) noexcept = default;
-  ~RowList() = default;
+  StringList(const StringList& other);
+  StringList& operator=(const StringList& other);
+  StringList(StringList&&) noexcept = default;
+  StringList& operator=(StringList&&) noexcept = default;
+  ~StringList() = default;
 
   int count() const { return static_cast<int>(rows_.size()); }
   bool empty() const { return rows_.empty(); }
@@ -95,14 +100,14 @@ class RowList {
 
   // For the catalogue builders, which make one list's rows as views into text that other lists
   // already hold. Views given to appendShared and assignShared must lie in text shared here.
-  void shareText(const RowList& other);
+  void shareText(const StringList& other);
   void shareText(std::shared_ptr<const RowText> text);
 
  protected:
   // A copy of text in this list's own store.
   std::string_view keep(std::string_view text);
   // Replaces the rows with the first `rows` rows of source (all when negative), sharing its text.
-  void takeRowsOf(const RowList& source, int rows);
+  void takeRowsOf(const StringList& source, int rows);
 
   Rows rows_;
   int current_ = kNoRow;
@@ -115,20 +120,20 @@ class RowList {
   int removedSinceCompact_ = 0;
 };
 
-class StringList : public RowList {
+class UnsortedStringList : public StringList {
  public:
   // Copies the row in. False when the list is full; the row is then not added.
   bool append(std::string_view row);
   // Appends a view into text shared with shareText. False when the list is full.
   bool appendShared(std::string_view row);
   // Replaces the rows with source's, sharing their text.
-  void assignShared(const RowList& source, int rows = -1) { takeRowsOf(source, rows); }
+  void assignShared(const StringList& source, int rows = -1) { takeRowsOf(source, rows); }
 };
 
 // Keeps its rows in ascending case-insensitive order. A tagged list (one with a separator) is
 // ordered by the part of each row before the separator's last occurrence first, then by the rest,
 // so a tagged list and the plain list of its names stay row-aligned.
-class SortedStringList : public RowList {
+class SortedStringList : public StringList {
  public:
   explicit SortedStringList(std::string_view separator = {}) : separator_(separator) {}
 

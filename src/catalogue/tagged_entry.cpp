@@ -33,7 +33,7 @@ std::optional<int> arrivalValue(std::string_view text) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, error] = std::from_chars(text.data(), end, value);
-  if (error != std::errc{} || ptr != end || value < 1 || value > RowList::kMaxRows) return std::nullopt;
+  if (error != std::errc{} || ptr != end || value < 1 || value > StringList::kMaxRows) return std::nullopt;
   return value;
 }
 

@@ -37,9 +37,9 @@ class DirectoryReader {
 
 // The scan lists the walk fills, row-parallel: full path, folder prefix, file name.
 struct ScanLists {
-  StringList lstFoundFiles;
-  StringList List11;
-  StringList List12;  // filled only when the walk collects file names ("Add Files")
+  UnsortedStringList lstFoundFiles;
+  UnsortedStringList List11;
+  UnsortedStringList List12;  // filled only when the walk collects file names ("Add Files")
 };
 
 // Called from the walking thread.

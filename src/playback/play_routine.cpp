@@ -6,7 +6,7 @@ namespace ravnel {
 
 std::optional<StartedRow> playCurrentRow(PlaylistColumns& playlist, MediaPlayer& player, int32_t& playingIndex) {
   if (playlist.count() == 0) return std::nullopt;
-  if (playlist.List9.currentRow() == RowList::kNoRow) playlist.List9.setCurrentRow(0);
+  if (playlist.List9.currentRow() == StringList::kNoRow) playlist.List9.setCurrentRow(0);
   const int row = playlist.List9.currentRow();
   // Rewind, then load: the order the window has always used. After endOfStream the player lets
   // the rewind lapse because a file follows at once (see MediaPlayer::setCurrentPosition).

@@ -46,7 +46,7 @@ AddOutcome addFolder(const CatalogueLists& l, SearchBoxState& searchBox, FolderL
     }
   }
   const int i = searchBox.rows.currentRow();
-  if (i == RowList::kNoRow || i >= l.List130.count()) return {};
+  if (i == StringList::kNoRow || i >= l.List130.count()) return {};
   const std::optional<TaggedEntry> folderEntry = readTagged(l.List130.at(i), kFolderTag);
   if (!folderEntry) return {};
 

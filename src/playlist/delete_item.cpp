@@ -4,7 +4,7 @@ namespace ravnel {
 
 DeleteOutcome DeleteItem(PlaylistColumns& playlist) {
   const int row = playlist.List9.currentRow();
-  if (row == RowList::kNoRow || !playlist.remove(row)) return DeleteOutcome::NothingSelected;
+  if (row == StringList::kNoRow || !playlist.remove(row)) return DeleteOutcome::NothingSelected;
   return DeleteOutcome::Removed;
 }
 

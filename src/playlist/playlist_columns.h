@@ -8,9 +8,9 @@
 namespace ravnel {
 
 struct PlaylistColumns {
-  StringList List9;  // visible; its current row is the playlist's selection
-  StringList Path1;
-  StringList Dirpath;  // no trailing separator
+  UnsortedStringList List9;  // visible; its current row is the playlist's selection
+  UnsortedStringList Path1;
+  UnsortedStringList Dirpath;  // no trailing separator
 
   int count() const { return List9.count(); }
   bool full() const { return List9.full() || Path1.full() || Dirpath.full(); }

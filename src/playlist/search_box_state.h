@@ -8,13 +8,13 @@
 namespace ravnel {
 
 struct SearchBoxState {
-  StringList rows;
+  UnsortedStringList rows;
   std::string text;
 
   // Makes row current and shows its text in the edit field, as a combo box does.
   void select(int row) {
     rows.setCurrentRow(row);
-    if (rows.currentRow() != RowList::kNoRow) text = rows.at(row);
+    if (rows.currentRow() != StringList::kNoRow) text = rows.at(row);
   }
 };
 

@@ -23,7 +23,7 @@ std::optional<std::string> labelForRow(const CatalogueLists& l, int j) {
 std::optional<std::string> trackedFolderLabel(const CatalogueLists& l, std::string_view text) {
   // Rows equal to the text sit together in List7's order, so a binary search finds them all; the
   // label is that of the last one that can be shown.
-  const Rows& rows = l.List7.rows();
+  const StringList::Rows& rows = l.List7.rows();
   const auto less = [&l](std::string_view a, std::string_view b) { return l.List7.less(a, b); };
   const auto [first, last] = std::equal_range(rows.begin(), rows.end(), text, less);
   const int begin = static_cast<int>(first - rows.begin());

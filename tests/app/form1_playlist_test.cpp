@@ -98,7 +98,7 @@ TEST_F(PlaylistTest, ListFollowsTheTypedText) {
   QTest::keyClick(edit(), Qt::Key_Down);
   EXPECT_EQ(edit()->text(), "beta two.mp3");
   type("zzz");
-  EXPECT_EQ(window.Combo1State().rows.currentRow(), RowList::kNoRow);
+  EXPECT_EQ(window.Combo1State().rows.currentRow(), StringList::kNoRow);
 }
 
 TEST_F(PlaylistTest, FolderLabelFollowsExactlyTypedNames) {
@@ -174,7 +174,7 @@ TEST_F(PlaylistTest, DeleteRemovesTheSelectedRowFromEveryColumn) {
   EXPECT_EQ(window.playlist().List9.rows(), (Rows{"b.mp3", "c.mp3"}));
   EXPECT_EQ(window.playlist().Path1.rows(), (Rows{drive + "/b.mp3", drive + "/c.mp3"}));
   EXPECT_EQ(window.playlist().Dirpath.rows(), (Rows{drive, drive}));
-  EXPECT_EQ(window.playlist().List9.currentRow(), RowList::kNoRow);
+  EXPECT_EQ(window.playlist().List9.currentRow(), StringList::kNoRow);
   EXPECT_FALSE(playlist()->currentIndex().isValid());
   EXPECT_EQ(window.PlayingIndex, 2);  // playback keeps its stored row
 }

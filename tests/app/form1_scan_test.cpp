@@ -78,22 +78,23 @@ TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
   };
   for (const auto& c : cases) {
     Form1& window = open();
-    const std::vector<std::pair<std::string, StringList*>> plain = {{"lstFoundFiles", &window.lists().lstFoundFiles},
-                                                                    {"List1", &window.lists().List1},
-                                                                    {"List2", &window.lists().List2},
-                                                                    {"List5", &window.lists().List5},
-                                                                    {"List8", &window.lists().List8},
-                                                                    {"List11", &window.lists().List11},
-                                                                    {"List12", &window.lists().List12},
-                                                                    {"List13", &window.lists().List13},
-                                                                    {"List50", &window.lists().List50},
-                                                                    {"List80", &window.lists().List80},
-                                                                    {"Path1", &window.playlist().Path1},
-                                                                    {"Dirpath", &window.playlist().Dirpath}};
+    const std::vector<std::pair<std::string, UnsortedStringList*>> plain = {
+        {"lstFoundFiles", &window.lists().lstFoundFiles},
+        {"List1", &window.lists().List1},
+        {"List2", &window.lists().List2},
+        {"List5", &window.lists().List5},
+        {"List8", &window.lists().List8},
+        {"List11", &window.lists().List11},
+        {"List12", &window.lists().List12},
+        {"List13", &window.lists().List13},
+        {"List50", &window.lists().List50},
+        {"List80", &window.lists().List80},
+        {"Path1", &window.playlist().Path1},
+        {"Dirpath", &window.playlist().Dirpath}};
     const std::vector<std::pair<std::string, SortedStringList*>> sorted = {
         {"List3", &window.lists().List3},   {"List6", &window.lists().List6},     {"List7", &window.lists().List7},
         {"List60", &window.lists().List60}, {"List130", &window.lists().List130}, {"List131", &window.lists().List131}};
-    std::vector<std::pair<std::string, RowList*>> lists;
+    std::vector<std::pair<std::string, StringList*>> lists;
     for (auto& [name, list] : plain) {
       list->append("marker");
       lists.emplace_back(name, list);
@@ -264,8 +265,8 @@ TEST_F(FormTest, ListFullIsReportedAndTheCatalogueUsesWhatFits) {
   Form1& window = open();
   scanWith("Command4");
   EXPECT_EQ(messages.texts, (Rows{"You've filled the list box. Abandoning search..."}));
-  EXPECT_EQ(window.lists().List12.count(), RowList::kMaxRows);
-  EXPECT_EQ(window.Combo1State().rows.count(), RowList::kMaxRows);
+  EXPECT_EQ(window.lists().List12.count(), StringList::kMaxRows);
+  EXPECT_EQ(window.Combo1State().rows.count(), StringList::kMaxRows);
   EXPECT_EQ(window.lblCount, "0");
   EXPECT_TRUE(control("Command2")->isEnabled());
 }

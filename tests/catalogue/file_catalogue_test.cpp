@@ -19,7 +19,7 @@ using ::testing::ElementsAre;
 
 struct Built {
   CatalogueLists lists;
-  StringList searchBox;
+  UnsortedStringList searchBox;
 };
 
 // Builds the catalogue of files given as (folder, name) pairs in walk order.
@@ -43,10 +43,10 @@ TEST(FindTest, EmptyScanLeavesEveryListEmpty) {
   b.lists.List3.insert("x.mp3");
   b.searchBox.append("x.mp3");
   buildFileCatalogue(b.lists, b.searchBox);
-  const std::vector<const RowList*> lists = {&b.lists.List1,  &b.lists.List2, &b.lists.List5,
-                                             &b.lists.List8,  &b.lists.List3, &b.lists.List6,
-                                             &b.lists.List13, &b.lists.List7, &b.searchBox};
-  for (const RowList* list : lists) {
+  const std::vector<const StringList*> lists = {&b.lists.List1,  &b.lists.List2, &b.lists.List5,
+                                                &b.lists.List8,  &b.lists.List3, &b.lists.List6,
+                                                &b.lists.List13, &b.lists.List7, &b.searchBox};
+  for (const StringList* list : lists) {
     EXPECT_TRUE(list->empty());
   }
 }
@@ -112,7 +112,7 @@ Reference insertOneByOne(const CatalogueLists& scan) {
 }
 
 // Every row-level promise of the catalogue, checked against the scan it came from.
-void expectCatalogueOf(const CatalogueLists& l, const StringList& searchBox) {
+void expectCatalogueOf(const CatalogueLists& l, const UnsortedStringList& searchBox) {
   const int n = l.lstFoundFiles.count();
   ASSERT_EQ(l.List1.count(), n);
   ASSERT_EQ(l.List2.count(), n);
@@ -170,10 +170,10 @@ TEST(FindTest, FullScanListsFitEveryCatalogueList) {
     b.lists.List12.append(name);
     b.lists.lstFoundFiles.append(folderPrefix(folder, '/') + name);
   }
-  ASSERT_EQ(b.lists.lstFoundFiles.count(), RowList::kMaxRows);
+  ASSERT_EQ(b.lists.lstFoundFiles.count(), StringList::kMaxRows);
   buildFileCatalogue(b.lists, b.searchBox);
   expectCatalogueOf(b.lists, b.searchBox);
-  EXPECT_EQ(b.lists.List5.at(RowList::kMaxRows - 1), "32767");
+  EXPECT_EQ(b.lists.List5.at(StringList::kMaxRows - 1), "32767");
   EXPECT_TRUE(b.searchBox.full());
 }
 

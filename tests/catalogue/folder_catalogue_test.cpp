@@ -18,7 +18,7 @@ using ::testing::ElementsAre;
 
 struct Built {
   CatalogueLists lists;
-  StringList searchBox;
+  UnsortedStringList searchBox;
 };
 
 // Builds the folder catalogue of folders given as (path, file count) in walk order.
@@ -120,7 +120,7 @@ TEST(FindFoldersTest, ArrivalNumbersOfEqualNamesOrderAsText) {
 }
 
 // Every row-level promise of the folder catalogue, checked against the scan it came from.
-void expectFolderCatalogueOf(const CatalogueLists& l, const StringList& searchBox) {
+void expectFolderCatalogueOf(const CatalogueLists& l, const UnsortedStringList& searchBox) {
   const int n = l.lstFoundFiles.count();
   ASSERT_EQ(l.List80.count(), n);
   ASSERT_EQ(l.List50.count(), n);
@@ -197,9 +197,9 @@ TEST(FindFoldersTest, FullScanListsFitEveryCatalogueList) {
     b.lists.lstFoundFiles.append(prefix + "t.mp3");
   }
   buildFolderCatalogue(b.lists, b.searchBox);
-  EXPECT_EQ(b.lists.List60.count(), RowList::kMaxRows);
-  EXPECT_EQ(b.lists.List50.at(RowList::kMaxRows - 1), "32767");
-  EXPECT_EQ(b.lists.List131.count(), (RowList::kMaxRows + 2) / 3);
+  EXPECT_EQ(b.lists.List60.count(), StringList::kMaxRows);
+  EXPECT_EQ(b.lists.List50.at(StringList::kMaxRows - 1), "32767");
+  EXPECT_EQ(b.lists.List131.count(), (StringList::kMaxRows + 2) / 3);
   EXPECT_EQ(b.searchBox.rows(), b.lists.List131.rows());
   for (int i = 0; i < b.lists.List131.count(); ++i) {
     ASSERT_EQ(lastComponent(folderOfRow(b.lists, i)), b.lists.List131.at(i)) << i;

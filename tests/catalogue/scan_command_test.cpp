@@ -16,7 +16,7 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-std::map<std::string, RowList*> everyList(CatalogueLists& l, StringList& box) {
+std::map<std::string, StringList*> everyList(CatalogueLists& l, UnsortedStringList& box) {
   return {{"lstFoundFiles", &l.lstFoundFiles},
           {"List1", &l.List1},
           {"List2", &l.List2},
@@ -37,9 +37,9 @@ std::map<std::string, RowList*> everyList(CatalogueLists& l, StringList& box) {
 }
 
 // Every list holding one stale row.
-void fillStale(CatalogueLists& l, StringList& box) {
-  for (StringList* plain : {&l.lstFoundFiles, &l.List1, &l.List2, &l.List5, &l.List8, &l.List11, &l.List12, &l.List13,
-                            &l.List50, &l.List80, &box})
+void fillStale(CatalogueLists& l, UnsortedStringList& box) {
+  for (UnsortedStringList* plain : {&l.lstFoundFiles, &l.List1, &l.List2, &l.List5, &l.List8, &l.List11, &l.List12,
+                                    &l.List13, &l.List50, &l.List80, &box})
     plain->append("stale");
   for (SortedStringList* sorted : {&l.List3, &l.List6, &l.List7, &l.List60, &l.List130, &l.List131})
     sorted->insert("stale----1");
@@ -56,7 +56,7 @@ class ScanCommandEmptying : public ::testing::TestWithParam<EmptyingCase> {};
 
 TEST_P(ScanCommandEmptying, EmptiesItsOwnListsAndKeepsTheOthers) {
   CatalogueLists lists;
-  StringList box;
+  UnsortedStringList box;
   fillStale(lists, box);
   beginScanCommand(lists, box, GetParam().mode, "/d");
   for (auto& [name, list] : everyList(lists, box))
@@ -87,7 +87,7 @@ ScanLists walked(const Rows& folders, const Rows& names) {
 
 TEST(ScanCommandTest, AddFilesKeepsItsCatalogueWhenTheFoundFilesAreEmptied) {
   CatalogueLists lists;
-  StringList box;
+  UnsortedStringList box;
   const WalkOptions options = beginScanCommand(lists, box, "file", "/d");
   EXPECT_TRUE(options.collectFileNames);
   EXPECT_EQ(lists.fileScanRoot, "/d");
@@ -106,7 +106,7 @@ TEST(ScanCommandTest, AddFilesKeepsItsCatalogueWhenTheFoundFilesAreEmptied) {
 
 TEST(ScanCommandTest, AddFoldersLeavesTheFileNamesOfTheLastAddFiles) {
   CatalogueLists lists;
-  StringList box;
+  UnsortedStringList box;
   beginScanCommand(lists, box, "file", "/d");
   endScanCommand(lists, "file", walked({"/d/Rock"}, {"song.mp3"}), [&] { buildFileCatalogue(lists, box); });
 

@@ -18,39 +18,39 @@ std::vector<std::string> byInsertion(const SortedStringList& prototype, const st
 }
 
 TEST(StringList, HoldsAtMost32767Rows) {
-  StringList list;
-  for (int i = 0; i < RowList::kMaxRows; ++i) ASSERT_TRUE(list.append("x"));
+  UnsortedStringList list;
+  for (int i = 0; i < StringList::kMaxRows; ++i) ASSERT_TRUE(list.append("x"));
   EXPECT_TRUE(list.full());
   EXPECT_FALSE(list.append("one too many"));
-  EXPECT_EQ(list.count(), RowList::kMaxRows);
+  EXPECT_EQ(list.count(), StringList::kMaxRows);
 
   SortedStringList sorted;
-  EXPECT_FALSE(sorted.assign(std::vector<std::string>(RowList::kMaxRows + 5, "y")));
-  EXPECT_EQ(sorted.count(), RowList::kMaxRows);
+  EXPECT_FALSE(sorted.assign(std::vector<std::string>(StringList::kMaxRows + 5, "y")));
+  EXPECT_EQ(sorted.count(), StringList::kMaxRows);
   EXPECT_FALSE(sorted.insert("z"));
 }
 
 TEST(StringList, CurrentRowAndRemoval) {
-  StringList list;
+  UnsortedStringList list;
   for (const char* row : {"a", "b", "c"}) list.append(row);
-  EXPECT_EQ(list.currentRow(), RowList::kNoRow);
+  EXPECT_EQ(list.currentRow(), StringList::kNoRow);
   list.setCurrentRow(1);
   EXPECT_EQ(list.currentRow(), 1);
   list.setCurrentRow(3);
-  EXPECT_EQ(list.currentRow(), RowList::kNoRow);
+  EXPECT_EQ(list.currentRow(), StringList::kNoRow);
   list.setCurrentRow(0);
   list.remove(0);
   EXPECT_EQ(list.rows(), (std::vector<std::string>{"b", "c"}));
-  EXPECT_EQ(list.currentRow(), RowList::kNoRow);
+  EXPECT_EQ(list.currentRow(), StringList::kNoRow);
   list.remove(7);  // out of range: nothing happens
   EXPECT_EQ(list.count(), 2);
 }
 
 TEST(StringList, CopyKeepsItsRowsWhenTheOriginalChangesOrGoes) {
-  auto original = std::make_unique<StringList>();
+  auto original = std::make_unique<UnsortedStringList>();
   for (const char* row : {"/media/ann/MUSIC/one long folder name/", "/media/ann/MUSIC/another long folder name/"})
     original->append(row);
-  const StringList copy = *original;
+  const UnsortedStringList copy = *original;
   original->append("a third row, written after the copy was made");
   original->remove(0);
   original.reset();
@@ -60,7 +60,7 @@ TEST(StringList, CopyKeepsItsRowsWhenTheOriginalChangesOrGoes) {
 
 TEST(StringList, RowsLeftAfterManyRemovalsReadAsTheyWere) {
   // Removing rows leaves their text behind until the list makes room; what is left must not move.
-  StringList list;
+  UnsortedStringList list;
   std::vector<std::string> expected;
   for (int i = 0; i < 6000; ++i) {
     const std::string row = "/home/ann/Music/row number " + std::to_string(i) + ".mp3";

@@ -102,23 +102,23 @@ TEST(Walk, ListFullStopsAtTheLimitWithRowsStillParallel) {
   WalkResult result;
   const ScanLists lists = walk(reader, "/d", &result);
   EXPECT_EQ(result.end, WalkEnd::ListFull);
-  EXPECT_EQ(result.filesFound, RowList::kMaxRows);
-  EXPECT_EQ(lists.lstFoundFiles.count(), RowList::kMaxRows);
-  EXPECT_EQ(lists.List11.count(), RowList::kMaxRows);
-  EXPECT_EQ(lists.List12.count(), RowList::kMaxRows);
-  EXPECT_EQ(lists.lstFoundFiles.at(RowList::kMaxRows - 1),
-            "/d/one/" + std::string(lists.List12.at(RowList::kMaxRows - 1)));
+  EXPECT_EQ(result.filesFound, StringList::kMaxRows);
+  EXPECT_EQ(lists.lstFoundFiles.count(), StringList::kMaxRows);
+  EXPECT_EQ(lists.List11.count(), StringList::kMaxRows);
+  EXPECT_EQ(lists.List12.count(), StringList::kMaxRows);
+  EXPECT_EQ(lists.lstFoundFiles.at(StringList::kMaxRows - 1),
+            "/d/one/" + std::string(lists.List12.at(StringList::kMaxRows - 1)));
 }
 
 TEST(Walk, ExactlyAFullListIsNotListFull) {
   FakeReader reader;
   std::vector<std::string> names;
-  for (int i = 0; i < RowList::kMaxRows; ++i) names.push_back(std::to_string(i) + ".mp3");
+  for (int i = 0; i < StringList::kMaxRows; ++i) names.push_back(std::to_string(i) + ".mp3");
   reader.tree["/d"] = {{}, names};
   WalkResult result;
   walk(reader, "/d", &result);
   EXPECT_EQ(result.end, WalkEnd::Completed);
-  EXPECT_EQ(result.filesFound, RowList::kMaxRows);
+  EXPECT_EQ(result.filesFound, StringList::kMaxRows);
 }
 
 TEST(Walk, FolderScanLeavesFileNamesAlone) {

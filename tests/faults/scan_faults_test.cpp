@@ -61,11 +61,11 @@ TEST_F(ScanFaults, FortyThousandFilesFillTheListsAndTheCatalogueStillWorks) {
 
   scanAndWait("Command4");
   EXPECT_EQ(messages.texts, (Rows{"You've filled the list box. Abandoning search..."}));
-  EXPECT_EQ(window.lists().List12.count(), RowList::kMaxRows);
-  EXPECT_EQ(window.lists().List1.count(), RowList::kMaxRows);
-  EXPECT_EQ(window.lists().List6.count(), RowList::kMaxRows);
-  EXPECT_EQ(window.Combo1State().rows.count(), RowList::kMaxRows);
-  EXPECT_EQ(control<QListView>("Combo1List")->model()->rowCount(), RowList::kMaxRows);
+  EXPECT_EQ(window.lists().List12.count(), StringList::kMaxRows);
+  EXPECT_EQ(window.lists().List1.count(), StringList::kMaxRows);
+  EXPECT_EQ(window.lists().List6.count(), StringList::kMaxRows);
+  EXPECT_EQ(window.Combo1State().rows.count(), StringList::kMaxRows);
+  EXPECT_EQ(control<QListView>("Combo1List")->model()->rowCount(), StringList::kMaxRows);
   EXPECT_TRUE(control("Command2")->isEnabled());
   // "two" is walked first and fits whole; "one" fills the rest, up to track12766.
   const std::pair<const char*, std::string> wanted[] = {{"track19999.mp3", drive + "/two/track19999.mp3"},
@@ -74,7 +74,7 @@ TEST_F(ScanFaults, FortyThousandFilesFillTheListsAndTheCatalogueStillWorks) {
   for (const auto& [name, path] : wanted) {
     type(name);
     const int current = window.Combo1State().rows.currentRow();
-    ASSERT_NE(current, RowList::kNoRow) << name;
+    ASSERT_NE(current, StringList::kNoRow) << name;
     EXPECT_EQ(window.Combo1State().rows.at(current), lowerCase(name));
     enter();
     ASSERT_FALSE(window.playlist().Path1.empty());

@@ -189,13 +189,13 @@ TEST(AddFolderRootTest, FilesOfSlashJoinWithoutADoubledSeparator) {
 }
 
 TEST_F(AddFolderTest, AFullPlaylistTakesNoMoreRows) {
-  while (playlist.count() < RowList::kMaxRows - 2) playlist.append("x.mp3", "/x/x.mp3", "/x");
+  while (playlist.count() < StringList::kMaxRows - 2) playlist.append("x.mp3", "/x/x.mp3", "/x");
   EXPECT_EQ(add("dir", "best"), kOneAdded);
   box.rows.setCurrentRow(1);
   EXPECT_EQ(add("dir", "pop"), (AddOutcome{AddStatus::Added, 1})) << "room for one of three files";
   EXPECT_TRUE(playlist.full());
-  EXPECT_EQ(playlist.Path1.count(), RowList::kMaxRows);
-  EXPECT_EQ(playlist.Dirpath.count(), RowList::kMaxRows);
+  EXPECT_EQ(playlist.Path1.count(), StringList::kMaxRows);
+  EXPECT_EQ(playlist.Dirpath.count(), StringList::kMaxRows);
   EXPECT_EQ(add("dir", "best"), kNothing);
 }
 

@@ -34,7 +34,7 @@ TEST(DeleteItemTest, RemovesTheSelectedRowFromAllThreeColumns) {
   EXPECT_THAT(p.List9.rows(), ElementsAre("b.mp3", "c.mp3"));
   EXPECT_THAT(p.Path1.rows(), ElementsAre("/m/B/b.mp3", "/m/C/c.mp3"));
   EXPECT_THAT(p.Dirpath.rows(), ElementsAre("/m/B", "/m/C"));
-  EXPECT_EQ(p.List9.currentRow(), RowList::kNoRow);
+  EXPECT_EQ(p.List9.currentRow(), StringList::kNoRow);
   EXPECT_EQ(DeleteItem(p), DeleteOutcome::NothingSelected) << "no row stays selected";
 
   p.List9.setCurrentRow(1);
@@ -51,13 +51,13 @@ TEST(PlaylistColumnsTest, AppendIsAllOrNothing) {
   EXPECT_TRUE(p.Dirpath.empty());
 
   PlaylistColumns q;
-  for (int i = 0; i < RowList::kMaxRows; ++i) ASSERT_TRUE(q.append("x.mp3", "/x.mp3", "/"));
+  for (int i = 0; i < StringList::kMaxRows; ++i) ASSERT_TRUE(q.append("x.mp3", "/x.mp3", "/"));
   EXPECT_FALSE(q.append("y.mp3", "/y.mp3", "/"));
-  EXPECT_EQ(q.Dirpath.count(), RowList::kMaxRows);
-  q.List9.setCurrentRow(RowList::kMaxRows - 1);
+  EXPECT_EQ(q.Dirpath.count(), StringList::kMaxRows);
+  q.List9.setCurrentRow(StringList::kMaxRows - 1);
   EXPECT_EQ(DeleteItem(q), DeleteOutcome::Removed);
   EXPECT_TRUE(q.append("y.mp3", "/y.mp3", "/"));
-  EXPECT_EQ(q.Path1.at(RowList::kMaxRows - 1), "/y.mp3");
+  EXPECT_EQ(q.Path1.at(StringList::kMaxRows - 1), "/y.mp3");
 }
 
 TEST(PlaylistColumnsTest, RemovingARowThatIsNotThereChangesNothing) {

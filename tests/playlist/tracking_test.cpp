@@ -119,13 +119,13 @@ TEST(TrackingTest, FullCatalogueFindsFirstAndLastRows) {
   CatalogueLists lists;
   SearchBoxState box;
   std::vector<testing::FolderAndName> files;
-  for (int k = 0; k < RowList::kMaxRows; ++k) {
+  for (int k = 0; k < StringList::kMaxRows; ++k) {
     files.emplace_back("/m/f" + std::to_string(k % 97), "t" + std::to_string(k % 5000) + ".mp3");
   }
   addFiles(lists, box, "/m", files);
-  ASSERT_EQ(lists.List7.count(), RowList::kMaxRows);
-  for (const std::string& typed :
-       {std::string(lists.List7.at(0)), std::string(lists.List7.at(RowList::kMaxRows - 1)), std::string("t4999.mp3")}) {
+  ASSERT_EQ(lists.List7.count(), StringList::kMaxRows);
+  for (const std::string& typed : {std::string(lists.List7.at(0)),
+                                   std::string(lists.List7.at(StringList::kMaxRows - 1)), std::string("t4999.mp3")}) {
     EXPECT_EQ(trackedFolderLabel(lists, typed), trackByFullLoop(lists, typed)) << typed;
   }
 }

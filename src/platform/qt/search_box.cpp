@@ -11,13 +11,13 @@
 
 namespace ravnel {
 
-int firstRowStartingWith(const RowList& sortedRows, std::string_view text) {
+int firstRowStartingWith(const StringList& sortedRows, std::string_view text) {
   const auto& rows = sortedRows.rows();
   // Rows that start with text (ignoring case) are contiguous and begin where text itself would sort.
   const auto first = std::lower_bound(rows.begin(), rows.end(), text, [](std::string_view row, std::string_view t) {
     return compareIgnoringCase(row, t) < 0;
   });
-  if (first == rows.end() || !startsWithIgnoringCase(*first, text)) return RowList::kNoRow;
+  if (first == rows.end() || !startsWithIgnoringCase(*first, text)) return StringList::kNoRow;
   return static_cast<int>(first - rows.begin());
 }
 
@@ -69,7 +69,7 @@ void SearchBox::clear() {
 }
 
 void SearchBox::follow() {
-  state_.rows.setCurrentRow(state_.text.empty() ? RowList::kNoRow : firstRowStartingWith(state_.rows, state_.text));
+  state_.rows.setCurrentRow(state_.text.empty() ? StringList::kNoRow : firstRowStartingWith(state_.rows, state_.text));
   showCurrentRow();
 }
 
@@ -82,7 +82,7 @@ void SearchBox::pick(int row, bool scroll) {
 
 void SearchBox::showCurrentRow(bool scroll) {
   const int row = state_.rows.currentRow();
-  if (row == RowList::kNoRow) {
+  if (row == StringList::kNoRow) {
     list_->clearSelection();
     list_->setCurrentIndex(QModelIndex());
     return;
@@ -98,7 +98,7 @@ bool SearchBox::eventFilter(QObject* watched, QEvent* event) {
     emit keyDown(key);
     if ((key == Qt::Key_Up || key == Qt::Key_Down) && !state_.rows.empty()) {
       const int current = state_.rows.currentRow();
-      const int next = current == RowList::kNoRow
+      const int next = current == StringList::kNoRow
                            ? 0
                            : std::clamp(current + (key == Qt::Key_Down ? 1 : -1), 0, state_.rows.count() - 1);
       pick(next);

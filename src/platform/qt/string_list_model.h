@@ -10,7 +10,8 @@ namespace ravnel {
 class StringListModel : public QAbstractListModel {
   Q_OBJECT
  public:
-  explicit StringListModel(const RowList& rows, QObject* parent = nullptr) : QAbstractListModel(parent), rows_(rows) {}
+  explicit StringListModel(const StringList& rows, QObject* parent = nullptr)
+      : QAbstractListModel(parent), rows_(rows) {}
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : rows_.count(); }
   QVariant data(const QModelIndex& index, int role) const override;
@@ -19,7 +20,7 @@ class StringListModel : public QAbstractListModel {
   void reload();
 
  private:
-  const RowList& rows_;
+  const StringList& rows_;
 };
 
 }  // namespace ravnel

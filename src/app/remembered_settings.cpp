@@ -1,5 +1,7 @@
 #include "app/remembered_settings.h"
 
+#include "playback/media_player.h"
+
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -28,10 +30,11 @@ double RememberedSettings::volume() const {
 }
 
 bool RememberedSettings::saveVolume(double volume) const {
-  if (!std::isfinite(volume)) return false;
+  const auto level = volumeLevel(volume);
+  if (!level) return false;
   QSettings settings(path_, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return false;  // a broken file is left for the user to see
-  settings.setValue(kVolume, QString::number(std::clamp(volume, 0.0, 1.0), 'g', 4));
+  settings.setValue(kVolume, QString::number(*level, 'g', 4));
   settings.sync();
   return settings.status() == QSettings::NoError;
 }

@@ -41,15 +41,14 @@ void TransportKeys::seekBy(double seconds) {
   const double length = player.duration();
   if (player.fileName().empty() || !(length > 0.0)) return;  // nothing to seek in, or no length to keep to
   // Forward past the end ends the file, and the playlist goes on as it would have.
-  player.setCurrentPosition(std::clamp(player.currentPosition() + seconds, 0.0, length));
+  if (const auto target = seekTarget(player.currentPosition() + seconds, length)) player.setCurrentPosition(*target);
   emit window_.playerChanged();
 }
 
 void TransportKeys::changeVolume(double step) {
   MediaPlayer& player = window_.player();
   // In whole steps, so that up and down again come back to the same volume.
-  const double volume = std::clamp(std::round((player.volume() + step) * 100.0) / 100.0, 0.0, 1.0);
-  player.setVolume(volume);
+  if (const auto level = volumeLevel(std::round((player.volume() + step) * 100.0) / 100.0)) player.setVolume(*level);
   if (auto* display = window_.findChild<MediaDisplay*>(QStringLiteral("M1"))) display->refresh();
   emit window_.playerChanged();
 }

@@ -85,14 +85,14 @@ QString WindowMediaControls::playbackStatus() const {
 }
 
 double WindowMediaControls::positionSeconds() const { return window_.player().currentPosition(); }
-// Neither a position nor a level can be NaN or infinite; such a request is passed over.
 void WindowMediaControls::seekTo(double seconds) {
-  if (std::isfinite(seconds)) window_.player().setCurrentPosition(std::max(0.0, seconds));
+  if (const auto target = seekTarget(seconds)) window_.player().setCurrentPosition(*target);
 }
 double WindowMediaControls::volume() const { return window_.player().volume(); }
 void WindowMediaControls::setVolume(double volume) {
-  if (!std::isfinite(volume)) return;
-  window_.player().setVolume(std::clamp(volume, 0.0, 1.0));
+  const auto level = volumeLevel(volume);
+  if (!level) return;
+  window_.player().setVolume(*level);
   emit window_.playerChanged();
 }
 

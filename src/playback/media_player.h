@@ -2,7 +2,11 @@
 // The media component the window drives: open-and-play by file name, a position in seconds, play,
 // pause and stop, and three notifications. Implementations deliver every notification on the
 // window's thread, never from inside one of these calls.
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -59,6 +63,19 @@ class MediaPlayer {
   // By value: implementations keep the listener. NOLINTNEXTLINE(performance-unnecessary-value-param)
   [[nodiscard]] virtual Subscription subscribeStatus(std::function<void()> /*listener*/) { return {}; }
 };
+
+// What a key, the desktop or the settings may set the player to. NaN and the infinities are no
+// level or position at all (NaN would even pass std::clamp and silence every sample): such a
+// request is passed over.
+inline std::optional<double> volumeLevel(double volume) {
+  if (!std::isfinite(volume)) return std::nullopt;
+  return std::clamp(volume, 0.0, 1.0);
+}
+// Not before the start, nor past length when the length is known.
+inline std::optional<double> seekTarget(double seconds, double length = std::numeric_limits<double>::infinity()) {
+  if (!std::isfinite(seconds)) return std::nullopt;
+  return std::clamp(seconds, 0.0, std::max(0.0, length));
+}
 
 // The word for a play state that the status line and the desktop's media controls both show.
 constexpr std::string_view playStateName(MediaPlayer::PlayState state) {

@@ -6,16 +6,6 @@
 #include "platform/audio/sdl_audio_device.h"
 
 namespace ravnel {
-namespace {
-
-// The ring has room for twice what the decoder keeps queued: after a flush, the frames still
-// waiting to be discarded by the callback do not hold up the new ones, which are then ready at
-// the callback's very next turn.
-std::size_t ringFrames(const AudioEngine::Options& options) {
-  return 2 * static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
-}
-
-}  // namespace
 
 AudioEngine::AudioEngine(Dispatcher dispatcher) : AudioEngine(std::move(dispatcher), Options{}) {}
 
@@ -50,9 +40,7 @@ double AudioEngine::duration() const { return fileName_.empty() ? duration_ : st
 double AudioEngine::volume() const { return playout_.volume(); }
 
 void AudioEngine::setVolume(double volume) {
-  // Not a level at all: std::clamp would let NaN through into every sample.
-  if (!std::isfinite(volume)) return;
-  playout_.setVolume(static_cast<float>(std::clamp(volume, 0.0, 1.0)));
+  if (const auto level = volumeLevel(volume)) playout_.setVolume(static_cast<float>(*level));
 }
 
 std::string AudioEngine::statusText() const {
@@ -135,7 +123,7 @@ void AudioEngine::seekNow(double seconds) {
   pendingRewind_ = false;
   resumeAfterLoss_ = false;  // a seek starts the decoding afresh, all a new device needs
   ended_ = false;
-  hintSeconds_ = std::isfinite(seconds) ? std::max(0.0, seconds) : 0.0;
+  hintSeconds_ = seekTarget(seconds).value_or(0.0);
   ++positionSerial_;
   Command command = stamped(Command::Kind::Seek, true);
   command.seconds = hintSeconds_;

@@ -25,10 +25,7 @@ constexpr std::chrono::milliseconds kStallTime{2000};
 // Decoding that ends further than this from the header's length shows the header was wrong.
 constexpr double kLengthSlack = 0.05;  // seconds
 
-std::size_t bufferedFrames(const AudioEngineOptions& options) {
-  return static_cast<std::size_t>(std::max(0.05, options.bufferSeconds) * options.deviceRate);
-}
-std::size_t lowWaterFrames(const AudioEngineOptions& options) { return bufferedFrames(options) / 2; }
+std::size_t lowWaterFrames(const AudioEngineOptions& options) { return queuedFrames(options) / 2; }
 
 }  // namespace
 
@@ -266,7 +263,7 @@ bool DecodePipeline::pump() {
   SampleRing& ring = playout_.ring();
   if (outputDone_ * channels < output_.size()) {
     const std::size_t queued = playout_.queuedFrames();
-    const std::size_t limit = bufferedFrames(options_);
+    const std::size_t limit = queuedFrames(options_);
     const std::size_t wanted = std::min(output_.size() / channels - outputDone_, limit > queued ? limit - queued : 0);
     const std::size_t pushed = ring.push(output_.data() + outputDone_ * channels, wanted);
     outputDone_ += pushed;
@@ -340,7 +337,7 @@ bool DecodePipeline::pumpDirect() {
     return true;
   }
   const std::size_t queued = playout_.queuedFrames();
-  const std::size_t limit = bufferedFrames(options_);
+  const std::size_t limit = queuedFrames(options_);
   const SampleRing::Run run = ring.writable();
   const std::size_t wanted = std::min({run.frames, limit > queued ? limit - queued : 0, kDecodeFrames});
   if (wanted == 0) return false;

@@ -1,5 +1,7 @@
 #include "platform/qt/mpris_adaptors.h"
 
+#include "playback/media_player.h"
+
 #include <QUrl>
 
 #include <algorithm>
@@ -72,9 +74,7 @@ QString MprisPlayerAdaptor::playbackStatus() const { return controls().playbackS
 QVariantMap MprisPlayerAdaptor::metadata() const { return mprisMetadata(controls()); }
 double MprisPlayerAdaptor::volume() const { return controls().volume(); }
 void MprisPlayerAdaptor::setVolume(double volume) {
-  // NaN would pass std::clamp and silence every sample; infinities are no level either.
-  if (!std::isfinite(volume)) return;
-  controls().setVolume(std::clamp(volume, 0.0, 1.0));
+  if (const auto level = volumeLevel(volume)) controls().setVolume(*level);
 }
 qlonglong MprisPlayerAdaptor::position() const { return toMicroseconds(controls().positionSeconds()); }
 bool MprisPlayerAdaptor::canSeek() const { return mprisCanSeek(controls()); }

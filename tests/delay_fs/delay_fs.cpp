@@ -2,11 +2,13 @@
 // as a share on a slow network does, and that can be told to stop answering altogether, as a
 // dead server does. For the tests and the benchmarks.
 //
-//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [-f] [other FUSE options]
+//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [-f] [other FUSE options]
 //
 // --delay-ms   milliseconds before each listing (readdir) and lookup (getattr); default 1
 // --no-types   listings give no entry types (DT_UNKNOWN), as some file systems do, so every
 //              entry needs a lookup
+// --direct-io  every read of a file reaches the daemon (no page cache), so a hang is felt at the
+//              reader's very next read
 // SIGUSR1 makes every request hang until SIGUSR2.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -32,6 +34,7 @@ namespace {
 struct Options {
   unsigned delayMs = 1;
   int noTypes = 0;
+  int directIo = 0;
 };
 
 Options options;
@@ -90,6 +93,7 @@ int open(const char* path, fuse_file_info* file) {
   const int fd = ::open(real(path).c_str(), file->flags);
   if (fd < 0) return -errno;
   file->fh = static_cast<uint64_t>(fd);
+  file->direct_io = options.directIo ? 1 : 0;
   return 0;
 }
 
@@ -112,6 +116,7 @@ int statfs(const char* path, struct statvfs* info) {
 const fuse_opt kOptions[] = {
     {"--delay-ms=%u", offsetof(Options, delayMs), 0},
     {"--no-types", offsetof(Options, noTypes), 1},
+    {"--direct-io", offsetof(Options, directIo), 1},
     FUSE_OPT_END,
 };
 
@@ -134,7 +139,8 @@ int takeSource(void*, const char* arg, int key, fuse_args*) {
 int main(int argc, char** argv) {
   fuse_args args = FUSE_ARGS_INIT(argc, argv);
   if (fuse_opt_parse(&args, &options, kOptions, takeSource) != 0 || source.empty()) {
-    std::fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [FUSE options]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [FUSE options]\n",
+                 argv[0]);
     return 2;
   }
   struct sigaction action {};

@@ -23,7 +23,8 @@ namespace ravnel::testing {
 
 struct DelayFsSettings {
   int delayMs = 1;
-  bool noTypes = false;  // listings without entry types: every entry needs a lookup
+  bool noTypes = false;   // listings without entry types: every entry needs a lookup
+  bool directIo = false;  // every read of a file reaches the daemon (no page cache): a hang is felt at once
 };
 
 class DelayFsMount {
@@ -54,6 +55,7 @@ class DelayFsMount {
         RAVNEL_DELAY_FS,   source, mountPoint, "-f", "--delay-ms=" + std::to_string(settings.delayMs),
         "-omax_threads=64"};
     if (settings.noTypes) args.push_back("--no-types");
+    if (settings.directIo) args.push_back("--direct-io");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

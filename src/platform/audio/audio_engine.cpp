@@ -266,6 +266,13 @@ void AudioEngine::decodeFailed(std::uint64_t positionSerial, std::string text) {
   post([this, positionSerial, text = std::move(text)]() mutable { onDecodeFailed(positionSerial, std::move(text)); });
 }
 
+// Like a file that cannot be opened: the player stops on it and says why; Play tries it again.
+void AudioEngine::fileStalled(std::uint64_t positionSerial, std::string text) {
+  post([this, positionSerial, text = std::move(text)]() mutable {
+    if (positionSerial == positionSerial_) onCannotStart(std::move(text), false);
+  });
+}
+
 void AudioEngine::endOfStream(std::uint64_t positionSerial) {
   post([this, positionSerial] { onEndOfStream(positionSerial); });
 }

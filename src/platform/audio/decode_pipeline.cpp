@@ -144,6 +144,7 @@ void DecodePipeline::handleSeek(const Command& command, double seconds) {
   if (!decoder_.isOpen()) return;
   input_.clear();
   const double reached = decoder_.seek(seconds);
+  if (dropLostFile()) return;
   decodeDone_ = false;
   fileState_ = FileState::Decoding;
   setSegment(command.positionSerial, reached, playout_.ring().writtenFrames());
@@ -172,7 +173,11 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   while (reason.empty() && input_.empty() && !ended) {
     const Mp3Decoder::Result result = decoder_.read(input_, kDecodeFrames);
     ended = result == Mp3Decoder::Result::Done || result == Mp3Decoder::Result::Failed;
-    if (ended && input_.empty()) reason = "not an MP3 file";
+    if (ended && input_.empty()) reason = decoder_.stalled() ? decoder_.failure() : "not an MP3 file";
+  }
+  if (decoder_.givenUp()) {
+    closeFile();  // the command that gave it up says what comes next
+    return false;
   }
   if (!reason.empty()) {
     closeFile();
@@ -187,9 +192,7 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   lengthScan_.reset();
   // No MP3 stream takes fewer than 1000 bytes a second (8 kbit/s): a header claiming more time
   // than that is a lie to find out at once, not after hours of playing.
-  std::error_code error;
-  const auto bytes = std::filesystem::file_size(path_, error);
-  if (!error && statedLength_ > static_cast<double>(bytes) / 1000.0 + 1.0)
+  if (statedLength_ > static_cast<double>(decoder_.fileBytes()) / 1000.0 + 1.0)
     lengthScan_ = std::make_unique<LengthScan>(path_);
   reports_.opened(openSerial, statedLength_);
   return true;
@@ -318,8 +321,24 @@ bool DecodePipeline::pump() {
 }
 
 void DecodePipeline::stopDecoding(Mp3Decoder::Result result) {
+  if (dropLostFile()) return;
   if (result == Mp3Decoder::Result::Failed) reports_.decodeFailed(positionSerial_, cannotPlay(decoder_.failure()));
   decodeDone_ = true;
+}
+
+// Called by a read of the file that waits, on this thread.
+bool DecodePipeline::commandWaitsOnFile() const {
+  std::lock_guard lock(mutex_);
+  return quit_ || std::any_of(commands_.begin(), commands_.end(), [](const Command& command) {
+           return command.kind == Command::Kind::Open || command.kind == Command::Kind::Stop;
+         });
+}
+
+bool DecodePipeline::dropLostFile() {
+  if (!decoder_.stalled() && !decoder_.givenUp()) return false;
+  if (decoder_.stalled()) reports_.fileStalled(positionSerial_, cannotPlay(decoder_.failure()));
+  closeFile();
+  return true;
 }
 
 // pump() for a file in the device's format: decoding writes into the ring's free slots.

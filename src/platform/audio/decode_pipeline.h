@@ -50,6 +50,9 @@ class DecodePipeline {
     virtual void openFailed(std::uint64_t openSerial, std::string text) = 0;
     virtual void deviceFailed(std::uint64_t commandSerial, std::string text) = 0;
     virtual void decodeFailed(std::uint64_t positionSerial, std::string text) = 0;
+    // The file stopped answering as it played (a hung share): it has been closed, left to its
+    // reader; it did not end, so nothing follows it.
+    virtual void fileStalled(std::uint64_t positionSerial, std::string text) = 0;
     virtual void endOfStream(std::uint64_t positionSerial) = 0;
     virtual void drained(std::uint64_t positionSerial) = 0;
     // The file's length is not what its header said (see checkLength).
@@ -101,6 +104,11 @@ class DecodePipeline {
   bool pumpDirect();
   // The decoder failed or ran out: what it gave still plays, and a failure is reported.
   void stopDecoding(Mp3Decoder::Result result);
+  // A read that waits gives up for these: a command that drops or rewinds the file, or quitting.
+  bool commandWaitsOnFile() const;
+  // The file stopped answering, or was given up for such a command: closed, and the former
+  // reported. True when either happened.
+  bool dropLostFile();
   void checkEnd();
   void checkDevice();
   void checkLength();
@@ -118,7 +126,7 @@ class DecodePipeline {
   Segment segment_;
 
   // Decoder thread only.
-  Mp3Decoder decoder_;
+  Mp3Decoder decoder_{[this] { return commandWaitsOnFile(); }};
   SdlAudioDevice device_;
   FormatConverter converter_;         // the file's format to the device's
   bool converterNeedsRenew_ = false;  // the file changed format: replace the stream once drained

@@ -1,7 +1,8 @@
 #pragma once
 // A file's true length, found on a thread of its own by reading all its frame headers: for files
 // whose Xing header lies. The decoder thread starts it and looks for the answer between its turns;
-// a scan still running when it is dropped finishes unheard.
+// a scan still running when it is dropped finishes unheard, or ends at once if it is waiting on the
+// file.
 #include <atomic>
 #include <memory>
 #include <optional>
@@ -12,6 +13,7 @@ namespace ravnel {
 class LengthScan {
  public:
   explicit LengthScan(const std::string& path);
+  ~LengthScan();
   LengthScan(const LengthScan&) = delete;
   LengthScan& operator=(const LengthScan&) = delete;
 
@@ -22,7 +24,8 @@ class LengthScan {
   // Shared with the scanning thread, which may outlive this object.
   struct State {
     std::atomic<bool> done{false};
-    double seconds = 0.0;  // written by the scanning thread before done
+    std::atomic<bool> dropped{false};  // set by the owner's destructor: a read that waits gives up
+    double seconds = 0.0;              // written by the scanning thread before done
   };
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };

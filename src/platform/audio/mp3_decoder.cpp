@@ -1,9 +1,6 @@
 #include "mp3_decoder.h"
 
-#include <fcntl.h>
 #include <mpg123.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -27,7 +24,7 @@ std::string errnoText(int error) {
 
 }  // namespace
 
-Mp3Decoder::Mp3Decoder() {
+Mp3Decoder::Mp3Decoder(GuardedFile::GiveUp giveUp) : giveUp_(std::move(giveUp)) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { mpg123_init(); });
   handle_ = mpg123_new(nullptr, nullptr);
@@ -35,6 +32,8 @@ Mp3Decoder::Mp3Decoder() {
   mpg123_param(handle_, MPG123_ADD_FLAGS,
                MPG123_GAPLESS | MPG123_FORCE_FLOAT | MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
   mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_PICTURE | MPG123_FUZZY, 0.0);
+  // The file is read through a GuardedFile, never by this thread itself.
+  mpg123_replace_reader_handle(handle_, &GuardedFile::readHook, &GuardedFile::seekHook, nullptr);
   // Float stereo frames at whatever rate the file has; resampling, where needed, happens later.
   mpg123_format_none(handle_);
   const long* rates = nullptr;
@@ -50,42 +49,33 @@ Mp3Decoder::~Mp3Decoder() {
 
 std::string Mp3Decoder::open(const std::string& path) {
   close();
+  givenUp_ = false;
   if (!handle_) return "the decoder could not start";
-  // O_NONBLOCK so a FIFO given a .mp3 name cannot block the open; it is refused below.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    const int error = errno;
-    return error == ENOENT ? "file not found" : errnoText(error);
+  auto file = std::make_unique<GuardedFile>(path, giveUp_);
+  switch (file->status()) {
+    case GuardedFile::Status::Open:
+      break;
+    case GuardedFile::Status::Failed:
+      return file->error() == ENOENT ? "file not found" : errnoText(file->error());
+    case GuardedFile::Status::NotAFile:
+      return "not a file";
+    case GuardedFile::Status::Stalled:
+      return "the file has stopped answering";
+    case GuardedFile::Status::GivenUp:
+      givenUp_ = true;
+      return "given up";
   }
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return "not a file";
-  }
-  if (info.st_size == 0) {
-    ::close(fd);
-    return "the file is empty";
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // Tell a file that cannot be read from one that is not MP3 before mpg123 sees either.
-  char first = 0;
-  if (::pread(fd, &first, 1, 0) < 0) {
-    const int error = errno;
-    ::close(fd);
-    return errnoText(error);
-  }
-  if (mpg123_open_fd(handle_, fd) != MPG123_OK) {
-    ::close(fd);
-    return "not an MP3 file";
-  }
-  fd_ = fd;
+  if (file->size() == 0) return "the file is empty";
+  if (mpg123_open_handle(handle_, file.get()) != MPG123_OK) return "not an MP3 file";
+  file_ = std::move(file);
   long rate = 0;
   int channels = 0;
   int encoding = 0;
   if (mpg123_getformat(handle_, &rate, &channels, &encoding) != MPG123_OK || rate <= 0 || channels <= 0 ||
       encoding != MPG123_ENC_FLOAT_32) {
+    const std::string reason = fileTrouble();
     close();
-    return "not an MP3 file";
+    return reason.empty() ? "not an MP3 file" : reason;
   }
   rate_ = static_cast<int>(rate);
   channels_ = channels;
@@ -95,32 +85,31 @@ std::string Mp3Decoder::open(const std::string& path) {
 }
 
 void Mp3Decoder::close() {
-  if (fd_ < 0) return;
+  if (!file_) return;
   mpg123_close(handle_);
-  ::close(fd_);
-  fd_ = -1;
+  file_.reset();  // its reader closes the descriptor: a close may wait on a hung share too
   rate_ = channels_ = 0;
 }
 
 double Mp3Decoder::durationSeconds() const {
-  if (fd_ < 0 || rate_ <= 0) return 0.0;
+  if (!file_ || rate_ <= 0) return 0.0;
   const off_t samples = mpg123_length(handle_);
   return samples > 0 ? static_cast<double>(samples) / rate_ : 0.0;
 }
 
 double Mp3Decoder::positionSeconds() const {
-  if (fd_ < 0 || rate_ <= 0) return 0.0;
+  if (!file_ || rate_ <= 0) return 0.0;
   const off_t sample = mpg123_tell(handle_);
   return sample > 0 ? static_cast<double>(sample) / rate_ : 0.0;
 }
 
 double Mp3Decoder::scanLength() {
-  if (fd_ < 0 || mpg123_scan(handle_) != MPG123_OK) return 0.0;
+  if (!file_ || mpg123_scan(handle_) != MPG123_OK) return 0.0;
   return durationSeconds();
 }
 
 Mp3Decoder::Result Mp3Decoder::read(std::vector<float>& out, std::size_t maxFrames) {
-  if (fd_ < 0) return Result::Done;
+  if (!file_) return Result::Done;
   const std::size_t old = out.size();
   const std::size_t channels = static_cast<std::size_t>(channels_);
   out.resize(old + maxFrames * channels);
@@ -132,11 +121,18 @@ Mp3Decoder::Result Mp3Decoder::read(std::vector<float>& out, std::size_t maxFram
 
 Mp3Decoder::Result Mp3Decoder::read(float* out, std::size_t maxFrames, std::size_t& frames) {
   frames = 0;
-  if (fd_ < 0) return Result::Done;
+  if (!file_) return Result::Done;
   std::size_t bytes = 0;
   const std::size_t frameBytes = static_cast<std::size_t>(channels_) * sizeof(float);
   const int status = mpg123_read(handle_, reinterpret_cast<unsigned char*>(out), maxFrames * frameBytes, &bytes);
   frames = bytes / frameBytes;
+  if (status != MPG123_OK || bytes == 0) {
+    // libmpg123 may take a reader that fails for the stream's end.
+    if (std::string trouble = fileTrouble(); !trouble.empty()) {
+      failure_ = std::move(trouble);
+      return Result::Failed;
+    }
+  }
   if (status == MPG123_NEW_FORMAT) {
     long rate = 0;
     int channels = 0;
@@ -164,7 +160,7 @@ Mp3Decoder::Result Mp3Decoder::read(float* out, std::size_t maxFrames, std::size
 }
 
 double Mp3Decoder::seek(double seconds) {
-  if (fd_ < 0) return 0.0;
+  if (!file_) return 0.0;
   // Without a complete frame index a seek lands on a guessed frame; one scan makes every later
   // seek exact.
   long accurate = 0;
@@ -177,10 +173,25 @@ double Mp3Decoder::seek(double seconds) {
   const off_t target = static_cast<off_t>(std::llround(std::min(frames, 1e15)));
   const off_t reached = mpg123_seek(handle_, target, SEEK_SET);
   emptyReads_ = 0;
+  if (std::string trouble = fileTrouble(); !trouble.empty()) failure_ = std::move(trouble);
   return reached >= 0 ? static_cast<double>(reached) / rate_ : 0.0;
 }
 
-std::string Mp3Decoder::formatFailure() const {
+std::string Mp3Decoder::fileTrouble() {
+  if (!file_) return {};
+  switch (file_->status()) {
+    case GuardedFile::Status::Stalled:
+      return "the file has stopped answering";
+    case GuardedFile::Status::GivenUp:
+      givenUp_ = true;
+      return "given up";
+    default:
+      return {};
+  }
+}
+
+std::string Mp3Decoder::formatFailure() {
+  if (std::string trouble = fileTrouble(); !trouble.empty()) return trouble;
   const int error = mpg123_errcode(handle_);
   if (error == MPG123_ERR_READER || error == MPG123_BAD_FILE) return "the file cannot be read";
   return "the file is damaged";

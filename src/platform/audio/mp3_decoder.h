@@ -4,8 +4,11 @@
 // be decoded straight into the ring. Gapless (encoder delay and padding removed from the LAME/Xing
 // info), tags skipped by the library, sample-accurate seeking.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/audio/guarded_file.h"
 
 struct mpg123_handle_struct;
 
@@ -13,7 +16,9 @@ namespace ravnel {
 
 class Mp3Decoder {
  public:
-  Mp3Decoder();
+  // `giveUp` is asked, on the decoding thread, while a read of the file waits: true abandons the
+  // file (see GuardedFile), and the call that read fails with givenUp().
+  explicit Mp3Decoder(GuardedFile::GiveUp giveUp = {});
   ~Mp3Decoder();
   Mp3Decoder(const Mp3Decoder&) = delete;
   Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -22,7 +27,13 @@ class Mp3Decoder {
   // the reason in a few plain words ("file not found", "not an MP3 file", ...).
   std::string open(const std::string& path);
   void close();
-  bool isOpen() const { return fd_ >= 0; }
+  bool isOpen() const { return file_ != nullptr; }
+  // The file's size when it was opened.
+  off_t fileBytes() const { return file_ ? file_->size() : 0; }
+  // The last open, read or seek ended because the give-up test said so, not because of the file.
+  bool givenUp() const { return givenUp_; }
+  // The file has stopped answering (see GuardedFile): it is no use reading it further.
+  bool stalled() const { return file_ && file_->status() == GuardedFile::Status::Stalled; }
 
   int rate() const { return rate_; }
   int channels() const { return channels_; }
@@ -51,10 +62,14 @@ class Mp3Decoder {
   double seek(double seconds);
 
  private:
-  std::string formatFailure() const;
+  // Why the file itself let the decoder down (stalled, given up); "" when it did not.
+  std::string fileTrouble();
+  std::string formatFailure();
 
+  const GuardedFile::GiveUp giveUp_;
   mpg123_handle_struct* handle_ = nullptr;
-  int fd_ = -1;
+  std::unique_ptr<GuardedFile> file_;
+  bool givenUp_ = false;
   int rate_ = 0;
   int channels_ = 0;
   int emptyReads_ = 0;  // successive reads that gave nothing: a guard against endless resyncing

@@ -1,0 +1,217 @@
+#include "platform/audio/guarded_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace ravnel {
+namespace {
+
+// What one hand-over reads. Small enough that a file cut short while it plays is noticed soon
+// after, large enough that a full scan of a long file costs few hand-overs.
+constexpr std::size_t kBlockBytes = 4096;
+// How often a waiting caller asks its give-up test.
+constexpr std::chrono::milliseconds kGiveUpPoll{10};
+
+}  // namespace
+
+// Written under `mutex` by both sides, except `block`: the reader thread fills it during a job,
+// the caller copies from it only once the job is done.
+struct GuardedFile::Shared {
+  enum class Job { None, Open, Read };
+
+  std::mutex mutex;
+  std::condition_variable wake;
+  Job job = Job::None;
+  bool done = false;
+  bool abandoned = false;  // the caller has gone: close the file and end
+  std::string path;        // Open
+  off_t offset = 0;        // Read
+  // Answers.
+  int fd = -1;
+  int error = 0;
+  bool regular = false;
+  off_t size = 0;
+  ssize_t got = 0;
+  std::vector<char> block = std::vector<char>(kBlockBytes);
+};
+
+namespace {
+
+// The reader thread. Owns the descriptor; touches nothing but its shared state, so it may outlive
+// the file's owner by as long as a stuck call lasts.
+void serve(const std::shared_ptr<GuardedFile::Shared>& shared) {
+  using Job = GuardedFile::Shared::Job;
+  std::unique_lock lock(shared->mutex);
+  for (;;) {
+    shared->wake.wait(lock, [&] { return shared->abandoned || (shared->job != Job::None && !shared->done); });
+    if (shared->abandoned) break;
+    const Job job = shared->job;
+    const off_t offset = shared->offset;
+    int fd = shared->fd;
+    const std::string path = job == Job::Open ? shared->path : std::string();
+    lock.unlock();
+    int error = 0;
+    bool regular = false;
+    off_t size = 0;
+    if (job == Job::Open) {
+      fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+      struct stat info {};
+      if (fd < 0 || ::fstat(fd, &info) != 0) {
+        error = errno;
+      } else {
+        regular = S_ISREG(info.st_mode);
+        size = info.st_size;
+        if (regular) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      }
+    }
+    ssize_t got = 0;
+    if (fd >= 0 && error == 0 && (job == Job::Read || regular)) {
+      got = ::pread(fd, shared->block.data(), shared->block.size(), offset);
+      if (got < 0) error = errno;
+    }
+    lock.lock();
+    shared->fd = fd;
+    shared->error = error;
+    shared->regular = regular;
+    if (job == Job::Open) shared->size = size;
+    shared->got = got;
+    shared->done = true;
+    shared->wake.notify_all();
+  }
+  const int fd = std::exchange(shared->fd, -1);
+  lock.unlock();
+  if (fd >= 0) ::close(fd);  // on a hung share even this may wait: here, nobody waits for it
+}
+
+}  // namespace
+
+GuardedFile::GuardedFile(const std::string& path, GiveUp giveUp, std::chrono::milliseconds patience)
+    : giveUp_(std::move(giveUp)), patience_(patience), shared_(std::make_shared<Shared>()) {
+  shared_->job = Shared::Job::Open;
+  shared_->path = path;
+  try {
+    std::thread([shared = shared_] { serve(shared); }).detach();
+  } catch (const std::system_error&) {
+    status_ = Status::Failed;
+    error_ = EAGAIN;
+    return;
+  }
+  if (!await()) return;
+  std::lock_guard lock(shared_->mutex);
+  if (!shared_->regular) {
+    status_ = Status::NotAFile;
+    return;
+  }
+  size_ = shared_->size;
+  blockBytes_ = static_cast<std::size_t>(shared_->got);
+}
+
+GuardedFile::~GuardedFile() {
+  std::lock_guard lock(shared_->mutex);
+  shared_->abandoned = true;
+  shared_->wake.notify_all();
+}
+
+bool GuardedFile::await() {
+  const auto deadline = std::chrono::steady_clock::now() + patience_;
+  std::unique_lock lock(shared_->mutex);
+  for (;;) {
+    const auto now = std::chrono::steady_clock::now();
+    const auto slice =
+        giveUp_ ? std::min<std::chrono::steady_clock::duration>(kGiveUpPoll, deadline - now) : deadline - now;
+    if (shared_->wake.wait_for(lock, slice, [&] { return shared_->done; })) break;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      status_ = Status::Stalled;
+      return false;
+    }
+    if (giveUp_) {
+      lock.unlock();
+      const bool stop = giveUp_();
+      lock.lock();
+      if (stop && !shared_->done) {
+        status_ = Status::GivenUp;
+        return false;
+      }
+    }
+  }
+  shared_->job = Shared::Job::None;
+  shared_->done = false;
+  if (shared_->error != 0) {
+    status_ = Status::Failed;
+    error_ = shared_->error;
+    return false;
+  }
+  return true;
+}
+
+bool GuardedFile::fetch(off_t offset) {
+  {
+    std::lock_guard lock(shared_->mutex);
+    shared_->job = Shared::Job::Read;
+    shared_->offset = offset;
+    shared_->wake.notify_all();
+  }
+  blockStart_ = offset;
+  blockBytes_ = 0;
+  if (!await()) return false;
+  std::lock_guard lock(shared_->mutex);
+  blockBytes_ = static_cast<std::size_t>(shared_->got);
+  return true;
+}
+
+ssize_t GuardedFile::read(void* buffer, std::size_t bytes) {
+  if (status_ != Status::Open) return -1;
+  if (bytes == 0) return 0;
+  const bool inBlock = offset_ >= blockStart_ && offset_ < blockStart_ + static_cast<off_t>(blockBytes_);
+  if (!inBlock && (!fetch(offset_) || blockBytes_ == 0)) return status_ == Status::Open ? 0 : -1;
+  const auto from = static_cast<std::size_t>(offset_ - blockStart_);
+  const std::size_t count = std::min(bytes, blockBytes_ - from);
+  std::memcpy(buffer, shared_->block.data() + from, count);
+  offset_ += static_cast<off_t>(count);
+  return static_cast<ssize_t>(count);
+}
+
+off_t GuardedFile::seek(off_t offset, int whence) {
+  if (status_ != Status::Open) return -1;
+  off_t base = 0;
+  switch (whence) {
+    case SEEK_SET:
+      break;
+    case SEEK_CUR:
+      base = offset_;
+      break;
+    case SEEK_END:
+      base = size_;
+      break;
+    default:
+      errno = EINVAL;
+      return -1;
+  }
+  if (base + offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  offset_ = base + offset;
+  return offset_;
+}
+
+ssize_t GuardedFile::readHook(void* file, void* buffer, std::size_t bytes) {
+  return static_cast<GuardedFile*>(file)->read(buffer, bytes);
+}
+
+off_t GuardedFile::seekHook(void* file, off_t offset, int whence) {
+  return static_cast<GuardedFile*>(file)->seek(offset, whence);
+}
+
+}  // namespace ravnel

@@ -1,7 +1,9 @@
 #include "app/remembered_settings.h"
 
 #include "playback/media_player.h"
+#include "platform/disk/regular_file.h"
 
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -13,6 +15,9 @@ namespace {
 
 const QString kVolume = QStringLiteral("playback/volume");
 
+// QSettings opens the file itself, and would wait for good on a FIFO put in its place.
+bool usable(const QString& path) { return isRegularFileOrMissing(QFile::encodeName(path).toStdString()); }
+
 }  // namespace
 
 QString defaultSettingsPath() {
@@ -21,6 +26,7 @@ QString defaultSettingsPath() {
 }
 
 double RememberedSettings::volume() const {
+  if (!usable(path_)) return 1.0;
   const QSettings settings(path_, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return 1.0;
   bool number = false;
@@ -31,7 +37,7 @@ double RememberedSettings::volume() const {
 
 bool RememberedSettings::saveVolume(double volume) const {
   const auto level = volumeLevel(volume);
-  if (!level) return false;
+  if (!level || !usable(path_)) return false;
   QSettings settings(path_, QSettings::IniFormat);
   if (settings.status() != QSettings::NoError) return false;  // a broken file is left for the user to see
   settings.setValue(kVolume, QString::number(*level, 'g', 4));

@@ -1,6 +1,7 @@
 // Files from outside the window: URLs, playlists and the checks, on a temporary folder.
 #include "platform/qt/outside_files.h"
 #include "text/file_url.h"
+#include "support/fifo.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -86,6 +87,16 @@ TEST_F(OutsideFilesTest, AnM3u8ListWithABomAndAMissingListAreHandled) {
   EXPECT_EQ(files.playable, Rows{});
   EXPECT_EQ(files.problems,
             (Rows{"Cannot open \xc3\xa9t\xc3\xa9.mp3: no such file", "Cannot open none.m3u: no such file"}));
+}
+
+TEST_F(OutsideFilesTest, AFifoNamedLikeAListIsRefusedWithoutWaitingForAWriter) {
+  const Fifo fifo(dir + "/lists/stream.m3u");
+  ASSERT_TRUE(fifo.made());
+  const std::string later = song("later.mp3");
+  OutsideFiles files;
+  EXPECT_TRUE(returnsWithin(fifo, [&] { files = checkOutsideFiles({fifo.path(), later}); }));
+  EXPECT_EQ(files.playable, Rows{later});
+  EXPECT_EQ(files.problems, Rows{"Cannot open stream.m3u: not a regular file"});
 }
 
 }  // namespace

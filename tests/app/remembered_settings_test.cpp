@@ -1,6 +1,7 @@
 // The remembered volume: a missing, broken or unwritable settings file means the default volume.
 #include "app/remembered_settings.h"
 #include "support/as_nobody.h"
+#include "support/fifo.h"
 #include "support/temp_tree.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,20 @@ TEST_F(RememberedSettingsTest, AFileThatCannotBeWrittenIsPassedBy) {
   EXPECT_FALSE(underAFile.saveVolume(0.5));
   EXPECT_DOUBLE_EQ(underAFile.volume(), 1.0);
   EXPECT_FALSE(RememberedSettings(path("nan.conf")).saveVolume(std::nan("")));
+}
+
+TEST_F(RememberedSettingsTest, AFifoInPlaceOfTheFileIsPassedOverWithTheDefault) {
+  const Fifo fifo(dir + "/fifo.conf");
+  ASSERT_TRUE(fifo.made());
+  const RememberedSettings settings(path("fifo.conf"));
+  double volume = 0;
+  bool saved = true;
+  EXPECT_TRUE(returnsWithin(fifo, [&] {
+    volume = settings.volume();
+    saved = settings.saveVolume(0.5);
+  }));
+  EXPECT_DOUBLE_EQ(volume, 1.0);
+  EXPECT_FALSE(saved);
 }
 
 // A settings file in a folder that may not be written: read, never written, never a crash.

@@ -4,16 +4,16 @@
 #include "text/paths.h"
 #include "platform/audio/mp3_file_check.h"
 #include "playlist/m3u_list.h"
+#include "platform/disk/regular_file.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace ravnel {
 namespace {
 
 // A list longer than this is not a playlist anyone wrote; reading it whole would only cost memory.
-constexpr off_t kLargestList = 16 << 20;
+constexpr std::size_t kLargestList = 16 << 20;
 
 bool exists(const std::string& path) {
   struct stat info {};
@@ -30,19 +30,14 @@ void addFile(const std::string& path, OutsideFiles& out) {
 }
 
 void addList(const std::string& listPath, OutsideFiles& out) {
-  struct stat info {};
-  std::ifstream in(listPath, std::ios::binary);
-  if (!in || ::stat(listPath.c_str(), &info) != 0) {
-    out.problems.push_back(cannotOpen(lastComponent(listPath), exists(listPath) ? "cannot be read" : "no such file"));
+  // Only a regular file is read: a FIFO named like a list would hold this thread for good.
+  RegularFileText list = readRegularFile(listPath, kLargestList);
+  if (!list.problem.empty()) {
+    out.problems.push_back(
+        cannotOpen(lastComponent(listPath), list.problem == "too large" ? "the playlist is too large" : list.problem));
     return;
   }
-  if (info.st_size > kLargestList) {
-    out.problems.push_back(cannotOpen(lastComponent(listPath), "the playlist is too large"));
-    return;
-  }
-  std::string text(static_cast<std::size_t>(info.st_size), '\0');
-  in.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(in.gcount()));
+  const std::string& text = list.text;
   for (const M3uEntry& entry : m3uEntries(text, parentFolder(listPath))) {
     if (!entry.problem.empty()) {
       out.problems.push_back(cannotOpen(entry.line, entry.problem));

@@ -6,6 +6,7 @@
 #include "platform/qt/frame_timer.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/message_boxes.h"
+#include "platform/qt/outside_calls.h"
 #include "platform/qt/picture_button.h"
 #include "platform/qt/pictures.h"
 #include "platform/qt/search_box.h"
@@ -61,6 +62,7 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
   setFont(font);
   setFixedSize(px(kForm1Width), px(kForm1Height));
   buildControls();
+  listings_ = new OutsideCalls(kListingPatience, this);
 
   c_.M1.setListener(MediaPlayer::Listener{[this] { M1_EndOfStream(); }, [this] { M1_OpenStateChange(); },
                                           [this] { M1_PlayStateChange(); }});

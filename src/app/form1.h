@@ -12,6 +12,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -30,10 +31,14 @@ namespace ravnel {
 
 class MediaDisplay;
 class MessageBoxes;
+class OutsideCalls;
 class PictureButton;
 class ScanJob;
 class SearchBox;
 class StringListModel;
+
+// How long "Add to Playlist" waits for a folder's listing before it says the folder is not answering.
+inline constexpr std::chrono::milliseconds kListingPatience{3000};
 
 class Form1 : public QWidget {
   Q_OBJECT
@@ -107,6 +112,7 @@ class Form1 : public QWidget {
   void refreshPlaylist();
 
   bool scanning() const { return scan_ != nullptr; }  // a walk is running
+  int listingsPending() const;                        // folders being listed for "Add to Playlist"
   const SearchBoxState& Combo1State() const;          // the search box's rows, row and text
   void cancelScan();                                  // the walk stops, keeping what it found
   // The drive root that the drive box shows.
@@ -143,6 +149,7 @@ class Form1 : public QWidget {
   void drivesChanged();                                        // a volume was mounted or unmounted
   void showProgress();                                         // progressTimer_'s tick
   void addRoutine();                                           // "Add to Playlist", Enter or a double-click in Combo1
+  void addFolderRoutine();                                     // its folder branch
   void track();                                                // Label6 follows what is typed in Combo1
   void showMessage(std::string_view text);                     // a modal message box
   void showSearchCaption(const QString& text);                 // Label1
@@ -151,14 +158,15 @@ class Form1 : public QWidget {
   void showPlaylistRow(int row);                               // selects and shows a row in the view
   void clearPictureBorders();                                  // Image2, Image3, Image6
 
-  Collaborators c_;                  // as given; each outlives the window
-  CatalogueLists lists_;             // every hidden list behind the search box
-  PlaylistColumns playlist_;         // List9, Path1, Dirpath
-  std::vector<Drive> drives_;        // what the drive box offers, in its order; listed again on a change
-  int driveIndex_ = -1;              // the drive dirList is on
-  std::unique_ptr<ScanJob> scan_;    // the running walk; null when none
-  Subscription statusSubscription_;  // the player's status, passed on as playerChanged
-  std::string shownTime_;            // what Label5 shows, so a timer tick can skip an unchanged text
+  Collaborators c_;                   // as given; each outlives the window
+  CatalogueLists lists_;              // every hidden list behind the search box
+  PlaylistColumns playlist_;          // List9, Path1, Dirpath
+  std::vector<Drive> drives_;         // what the drive box offers, in its order; listed again on a change
+  int driveIndex_ = -1;               // the drive dirList is on
+  std::unique_ptr<ScanJob> scan_;     // the running walk; null when none
+  OutsideCalls* listings_ = nullptr;  // "Add to Playlist" lists its folders here, off this thread
+  Subscription statusSubscription_;   // the player's status, passed on as playerChanged
+  std::string shownTime_;             // what Label5 shows, so a timer tick can skip an unchanged text
   static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
   long long shownTimeKey_ = kNoTimeKey;  // timeTextKey of the position shownTime_ was made from
 

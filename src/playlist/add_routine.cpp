@@ -14,6 +14,17 @@ AddOutcome added(int rows) { return rows > 0 ? AddOutcome{AddStatus::Added, rows
 
 }  // namespace
 
+std::string notAddedMessage(int count) {
+  return count == 1 ? std::string("1 file was not added: the playlist is full")
+                    : std::to_string(count) + " files were not added: the playlist is full";
+}
+
+std::string folderNotAnsweringMessage(const std::string& folder, int seconds) {
+  const std::string name = lastComponent(folder);
+  return "Cannot open " + (name.empty() ? folder : name) + ": the folder has not answered for " +
+         std::to_string(seconds) + " seconds";
+}
+
 AddOutcome addToPlaylist(std::string_view searchMode, const CatalogueLists& lists, SearchBoxState& searchBox,
                          FolderLister& lister, PlaylistColumns& playlist) {
   if (searchMode == "dir") return addFolder(lists, searchBox, lister, playlist);
@@ -29,15 +40,15 @@ AddOutcome addFile(const CatalogueLists& l, SearchBoxState& searchBox, PlaylistC
     // One file per run: the first matching row, even if its catalogue rows turn out unusable.
     const std::optional<int> row = fileRowOf(l, j);
     if (!row || *row >= l.List1.count() || *row >= l.List8.count()) return {};
-    return added(playlist.append(std::string(name), std::string(l.List1.at(*row)), std::string(l.List8.at(*row))) ? 1
-                                                                                                                  : 0);
+    if (playlist.append(std::string(name), std::string(l.List1.at(*row)), std::string(l.List8.at(*row))))
+      return added(1);
+    return {AddStatus::Nothing, 0, 1};
   }
   if (l.List3.empty()) return {};
   return {AddStatus::NotInList, 0};
 }
 
-AddOutcome addFolder(const CatalogueLists& l, SearchBoxState& searchBox, FolderLister& lister,
-                     PlaylistColumns& playlist) {
+std::vector<std::string> foldersToAdd(const CatalogueLists& l, SearchBoxState& searchBox) {
   const std::string wanted = lowerCase(searchBox.text);
   for (int i = 0; i < searchBox.rows.count(); ++i) {
     if (lowerCase(searchBox.rows.at(i)) == wanted) {
@@ -50,21 +61,46 @@ AddOutcome addFolder(const CatalogueLists& l, SearchBoxState& searchBox, FolderL
   const std::optional<TaggedEntry> folderEntry = readTagged(l.List130.at(i), kFolderTag);
   if (!folderEntry) return {};
 
-  int rows = 0;
+  std::vector<std::string> folders;
   for (const std::string_view row : l.List60.rows()) {
     const std::optional<TaggedEntry> fileEntry = readTagged(row, kFileTag);
-    if (!fileEntry || fileEntry->arrival != folderEntry->arrival) continue;
-    const std::string folder(fileEntry->name);
-    const std::optional<FolderFiles> files = lister.mp3Files(folder);
-    if (!files) continue;  // removed or moved since the scan
-    const std::string& listed = files->path.empty() ? folder : files->path;
-    const std::string dirpath = withoutTrailingSeparator(listed);
-    for (const std::string& name : files->names) {
-      if (!playlist.append(name, joinPath(listed, name), dirpath)) return added(rows);
-      ++rows;
+    if (fileEntry && fileEntry->arrival == folderEntry->arrival) folders.emplace_back(fileEntry->name);
+  }
+  return folders;
+}
+
+std::vector<std::optional<FolderFiles>> listFolders(const std::vector<std::string>& folders, FolderLister& lister) {
+  std::vector<std::optional<FolderFiles>> listed;
+  listed.reserve(folders.size());
+  for (const std::string& folder : folders) listed.push_back(lister.mp3Files(folder));
+  return listed;
+}
+
+AddOutcome appendListedFolders(const std::vector<std::string>& folders,
+                               const std::vector<std::optional<FolderFiles>>& listed, PlaylistColumns& playlist) {
+  int rows = 0;
+  int left = 0;
+  for (std::size_t f = 0; f < folders.size() && f < listed.size(); ++f) {
+    if (!listed[f]) continue;  // removed or moved since the scan
+    const FolderFiles& files = *listed[f];
+    const std::string& path = files.path.empty() ? folders[f] : files.path;
+    const std::string dirpath = withoutTrailingSeparator(path);
+    for (const std::string& name : files.names) {
+      if (left > 0 || !playlist.append(name, joinPath(path, name), dirpath))
+        ++left;
+      else
+        ++rows;
     }
   }
-  return added(rows);
+  AddOutcome outcome = added(rows);
+  outcome.notAdded = left;
+  return outcome;
+}
+
+AddOutcome addFolder(const CatalogueLists& l, SearchBoxState& searchBox, FolderLister& lister,
+                     PlaylistColumns& playlist) {
+  const std::vector<std::string> folders = foldersToAdd(l, searchBox);
+  return appendListedFolders(folders, listFolders(folders, lister), playlist);
 }
 
 }  // namespace ravnel

@@ -6,11 +6,19 @@
 #include "playlist/playlist_columns.h"
 #include "playlist/search_box_state.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace ravnel {
 
 inline constexpr std::string_view kNotInListMessage = "This filename is not shown in the list";
+
+// The status line's word on files left out because the playlist holds as many rows as it can.
+std::string notAddedMessage(int count);
+// The status line's word on a folder whose listing has not answered after `seconds`.
+std::string folderNotAnsweringMessage(const std::string& folder, int seconds);
 
 enum class AddStatus {
   Added,      // rowsAdded rows were appended
@@ -21,6 +29,7 @@ enum class AddStatus {
 struct AddOutcome {
   AddStatus status = AddStatus::Nothing;
   int rowsAdded = 0;
+  int notAdded = 0;  // files left out because the playlist is full
 
   bool operator==(const AddOutcome&) const = default;
 };
@@ -38,5 +47,15 @@ AddOutcome addFile(const CatalogueLists& lists, SearchBoxState& searchBox, Playl
 // stands names the folder.
 AddOutcome addFolder(const CatalogueLists& lists, SearchBoxState& searchBox, FolderLister& lister,
                      PlaylistColumns& playlist);
+
+// addFolder in its three steps, so that the listing (which reads the disk) can run on another
+// thread than the other two. The folders whose files are added, in the catalogue's order, after
+// the search box has selected the row as addFolder says; none when nothing is to be added.
+std::vector<std::string> foldersToAdd(const CatalogueLists& lists, SearchBoxState& searchBox);
+// Each folder listed afresh; nothing for one that cannot be listed.
+std::vector<std::optional<FolderFiles>> listFolders(const std::vector<std::string>& folders, FolderLister& lister);
+// The listed files appended in order, as far as the playlist takes them; the rest are counted.
+AddOutcome appendListedFolders(const std::vector<std::string>& folders,
+                               const std::vector<std::optional<FolderFiles>>& listed, PlaylistColumns& playlist);
 
 }  // namespace ravnel

@@ -137,6 +137,7 @@ TEST_F(PlaylistTest, FolderModeAddsTheFolderAsItIsNow) {
 
   type("Rock");
   enter(edit());
+  waitForListings();
   EXPECT_EQ(window.playlist().List9.rows(), (Rows{"a.mp3", "b.mp3", "new.mp3"}));
   EXPECT_EQ(window.playlist().Path1.rows(),
             (Rows{drive + "/rock/a.mp3", drive + "/rock/b.mp3", drive + "/rock/new.mp3"}));
@@ -144,10 +145,12 @@ TEST_F(PlaylistTest, FolderModeAddsTheFolderAsItIsNow) {
 
   type("rock classics");
   enter(edit());
+  waitForListings();
   EXPECT_EQ(window.playlist().List9.rows().back(), "c.mp3");
 
   type("gone");
   enter(edit());
+  waitForListings();
   EXPECT_EQ(window.playlist().List9.count(), 4);
   EXPECT_TRUE(messages.texts.empty());
 }

@@ -76,6 +76,11 @@ class FormTest : public ::testing::Test {
     ASSERT_TRUE(QTest::qWaitFor([this] { return !form->scanning(); }, 10000));
   }
 
+  // Waits for the folders "Add to Playlist" lists off the window's thread to arrive.
+  void waitForListings() {
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->listingsPending() == 0; }, 10000));
+  }
+
   std::unique_ptr<TempTree> tree;
   std::string base, drive;
   TempDrives drives;

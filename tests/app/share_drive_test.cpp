@@ -7,9 +7,30 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <atomic>
+#include <thread>
 
 namespace ravnel::testing {
 namespace {
+
+// The longest the window's event loop went without taking a timer tick, while it runs.
+class LongestWait {
+ public:
+  LongestWait() {
+    clock_.start();
+    QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
+    timer_.start(5);
+  }
+  qint64 ms() const { return std::max(longest_, clock_.elapsed()); }
+
+ private:
+  QTimer timer_;
+  QElapsedTimer clock_;
+  qint64 longest_ = 0;
+};
 
 class ShareDriveTest : public FormTest {
  protected:
@@ -111,6 +132,43 @@ TEST_F(ShareDriveTest, ClosingTheWindowWhileTheShareHangsDoesNotWaitForIt) {
   form.reset();
   EXPECT_LT(clock.elapsed(), 3000) << "closing waited for the hung read";
   std::printf("the window closed in %lld ms while the share hangs\n", static_cast<long long>(clock.elapsed()));
+}
+
+TEST_F(ShareDriveTest, AddingAFolderOfAHungShareKeepsTheWindowAnsweringAndTheRowsComeLater) {
+  drives.list = {Drive{"Home", drive}, Drive{"share", share, true}};
+  mountShare();
+  open();
+  form->Drive1_Change(1);
+  scanWith("Command5");
+  ASSERT_EQ(form->Combo1State().rows.rows(), (std::vector<std::string>{"a"}));
+
+  mount->hang();
+  // Should the add wait on the share after all, the share answers again in the end and the test
+  // fails on the wait instead of hanging.
+  std::atomic<bool> done{false};
+  std::thread rescue([&] {
+    for (int i = 0; i < 800 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!done) mount->answerAgain();
+  });
+  const LongestWait wait;
+  auto* edit = control<QLineEdit>("Combo1Edit");
+  edit->setFocus();
+  QTest::keyClicks(edit, QStringLiteral("a"));
+  QTest::mouseClick(control("Command2"), Qt::LeftButton);
+  EXPECT_EQ(form->listingsPending(), 1);
+  EXPECT_EQ(form->playlist().List9.count(), 0);
+  const QString late = QStringLiteral("Cannot open a: the folder has not answered for 3 seconds");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return control<QLabel>("status")->toolTip() == late; }, 6000));
+  EXPECT_EQ(form->playlist().List9.count(), 0);
+  const qint64 longest = wait.ms();
+  EXPECT_LT(longest, 1000) << "the window waited on the hung share";
+  std::printf("the window's longest wait while the folder's listing hung: %lld ms\n", static_cast<long long>(longest));
+
+  done = true;
+  rescue.join();
+  mount->answerAgain();
+  waitForListings();
+  EXPECT_EQ(form->playlist().Path1.rows(), (std::vector<std::string>{share + "/a/remote.mp3"}));
 }
 
 }  // namespace

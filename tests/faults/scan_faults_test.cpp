@@ -92,6 +92,7 @@ TEST_F(ScanFaults, FortyThousandFilesFillTheListsAndTheCatalogueStillWorks) {
   EXPECT_EQ(window.Combo1State().rows.rows(), (Rows{"one", "two"}));
   type("one");
   enter();
+  waitForListings();
   EXPECT_EQ(window.playlist().List9.count(), 3 + 20000);
   EXPECT_EQ(window.playlist().Path1.at(3), drive + "/one/track00000.mp3");
   EXPECT_EQ(window.playlist().Dirpath.count(), window.playlist().List9.count());
@@ -127,6 +128,7 @@ TEST_F(ScanFaults, NamesLikeTheTagsOrWithLineBreaksOrNotUtf8OpenTheRightFile) {
   ASSERT_EQ(window.Combo1State().rows.count(), static_cast<int>(folders.size()));
   const int before = window.playlist().List9.count();
   for (int row = 0; row < static_cast<int>(folders.size()); ++row) doubleClickSearchRow(row);
+  waitForListings();
   EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
   ASSERT_EQ(window.playlist().List9.count() - before, static_cast<int>(created.size()));
   EXPECT_EQ(

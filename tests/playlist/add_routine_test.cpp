@@ -192,11 +192,11 @@ TEST_F(AddFolderTest, AFullPlaylistTakesNoMoreRows) {
   while (playlist.count() < StringList::kMaxRows - 2) playlist.append("x.mp3", "/x/x.mp3", "/x");
   EXPECT_EQ(add("dir", "best"), kOneAdded);
   box.rows.setCurrentRow(1);
-  EXPECT_EQ(add("dir", "pop"), (AddOutcome{AddStatus::Added, 1})) << "room for one of three files";
+  EXPECT_EQ(add("dir", "pop"), (AddOutcome{AddStatus::Added, 1, 2})) << "room for one of three files";
   EXPECT_TRUE(playlist.full());
   EXPECT_EQ(playlist.Path1.count(), StringList::kMaxRows);
   EXPECT_EQ(playlist.Dirpath.count(), StringList::kMaxRows);
-  EXPECT_EQ(add("dir", "best"), kNothing);
+  EXPECT_EQ(add("dir", "best"), (AddOutcome{AddStatus::Nothing, 0, 1})) << "the one file left out is counted";
 }
 
 }  // namespace

@@ -66,7 +66,7 @@ void BM_findFolders(benchmark::State& state) {
 BENCHMARK(BM_findFolders)->Unit(benchmark::kMillisecond);
 
 void BM_sortNames(benchmark::State& state) {
-  const std::vector<std::string>& names = scanned().List12.rows();
+  const auto names = std::vector<std::string>(scanned().List12.rows());
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<std::string> copy = names;

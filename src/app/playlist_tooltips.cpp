@@ -59,13 +59,13 @@ bool PlaylistToolTips::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
   const auto* help = static_cast<QHelpEvent*>(event);
   const QModelIndex index = view_->indexAt(help->pos());
-  const std::vector<std::string>& paths = window_.playlist().Path1.rows();
-  if (!index.isValid() || index.row() >= static_cast<int>(paths.size())) {
+  const StringList& paths = window_.playlist().Path1;
+  if (!index.isValid() || index.row() >= paths.count()) {
     QToolTip::hideText();
     waitingFor_.clear();
     return true;
   }
-  show(paths[static_cast<std::size_t>(index.row())], help->globalPos());
+  show(std::string(paths.at(index.row())), help->globalPos());
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace ravnel {
@@ -26,14 +27,46 @@ char* RowText::allocate(std::size_t size) {
     // Chunks grow so that a list of three rows stays small and a full catalogue needs few.
     const std::size_t chunk = std::max(size, nextChunk_);
     nextChunk_ = std::min<std::size_t>(nextChunk_ * 2, kLargestChunk);
-    chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunk));
-    free_ = chunks_.back().get();
+    chunks_.push_back(Chunk{std::make_unique_for_overwrite<char[]>(chunk), chunk});
+    free_ = chunks_.back().bytes.get();
     left_ = chunk;
   }
   char* out = free_;
   free_ += size;
   left_ -= size;
   return out;
+}
+
+void RowText::keepOnly(const std::vector<std::string_view>& kept) {
+  if (chunks_.size() < 2) return;
+  // The chunks by address, each with whether a kept row lies in it (an empty row may point just
+  // past its chunk's end).
+  const std::less<const char*> before;
+  std::vector<std::pair<const char*, std::size_t>> byAddress;
+  byAddress.reserve(chunks_.size());
+  for (std::size_t index = 0; index < chunks_.size(); ++index)
+    byAddress.emplace_back(chunks_[index].bytes.get(), index);
+  std::sort(byAddress.begin(), byAddress.end(), [&](const auto& a, const auto& b) { return before(a.first, b.first); });
+  std::vector<bool> holdsKept(chunks_.size(), false);
+  holdsKept.back() = true;  // the chunk being written
+  for (std::string_view row : kept) {
+    const char* at = row.data();
+    auto next = std::upper_bound(byAddress.begin(), byAddress.end(), at,
+                                 [&](const char* p, const auto& chunk) { return before(p, chunk.first); });
+    if (next == byAddress.begin()) continue;  // not in this store
+    const auto& [start, index] = *std::prev(next);
+    if (!before(start + chunks_[index].size, at)) holdsKept[index] = true;
+  }
+  std::vector<Chunk> left;
+  for (std::size_t index = 0; index < chunks_.size(); ++index)
+    if (holdsKept[index]) left.push_back(std::move(chunks_[index]));
+  chunks_ = std::move(left);
+}
+
+std::size_t RowText::capacity() const {
+  std::size_t bytes = 0;
+  for (const Chunk& chunk : chunks_) bytes += chunk.size;
+  return bytes;
 }
 
 StringList::Rows::operator std::vector<std::string>() const { return {views_.begin(), views_.end()}; }
@@ -53,7 +86,7 @@ StringList& StringList::operator=(const StringList& other) {
   current_ = other.current_;
   texts_ = other.texts_;
   own_.reset();
-  removedSinceCompact_ = 0;
+  removedSinceRelease_ = 0;
   return *this;
 }
 
@@ -61,25 +94,27 @@ void StringList::remove(int row) {
   if (row < 0 || row >= count()) return;
   rows_.views_.erase(rows_.views_.begin() + row);
   current_ = kNoRow;
-  // A removed row's bytes stay in the store; a list that keeps losing rows (the playlist) copies
-  // what is left into a fresh store now and then.
-  if (++removedSinceCompact_ >= 1024 && removedSinceCompact_ > count()) compact();
+  // A removed row's bytes stay in the store; a list that keeps losing rows (the playlist) gives
+  // back now and then the chunks that none of its rows lie in any more.
+  if (++removedSinceRelease_ >= 1024 && removedSinceRelease_ > count()) releaseRemovedText();
 }
 
 void StringList::clear() {
   rows_.views_.clear();
   texts_.clear();
   own_.reset();
-  removedSinceCompact_ = 0;
+  removedSinceRelease_ = 0;
   current_ = kNoRow;
 }
 
-void StringList::compact() {
-  auto fresh = std::make_shared<RowText>();
-  for (std::string_view& row : rows_.views_) row = fresh->store(row);
-  texts_.assign(1, fresh);
-  own_ = std::move(fresh);
-  removedSinceCompact_ = 0;
+void StringList::releaseRemovedText() {
+  // Rows kept must not move: views of them are valid while the list holds them. And while another
+  // list shares the store (a copy of this one, or a list built on it), it may still view the rows
+  // this one removed: then nothing is given back, until it lets go. The store is held here twice,
+  // as own_ and in texts_.
+  if (!own_ || own_.use_count() > 2) return;
+  own_->keepOnly(rows_.views_);
+  removedSinceRelease_ = 0;
 }
 
 void StringList::setCurrentRow(int row) { current_ = (row >= 0 && row < count()) ? row : kNoRow; }
@@ -107,7 +142,7 @@ void StringList::takeRowsOf(const StringList& source, int rows) {
   rows_.views_.assign(source.rows_.views_.begin(), source.rows_.views_.begin() + static_cast<std::ptrdiff_t>(n));
   texts_ = source.texts_;
   own_.reset();
-  removedSinceCompact_ = 0;
+  removedSinceRelease_ = 0;
   current_ = kNoRow;
 }
 

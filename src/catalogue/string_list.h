@@ -27,9 +27,19 @@ class RowText {
   // Room for size bytes of text written in place; the view is the text once written.
   char* allocate(std::size_t size);
 
+  // Frees the chunks that hold none of kept's text; nothing kept moves. Only for a store that no
+  // other list views, since text in a freed chunk is gone for every view of it.
+  void keepOnly(const std::vector<std::string_view>& kept);
+  // Bytes held, written or not.
+  std::size_t capacity() const;
+
  private:
   static constexpr std::size_t kLargestChunk = std::size_t{64} * 1024;
-  std::vector<std::unique_ptr<char[]>> chunks_;
+  struct Chunk {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size;
+  };
+  std::vector<Chunk> chunks_;
   char* free_ = nullptr;
   std::size_t left_ = 0;
   std::size_t nextChunk_ = 1024;
@@ -42,7 +52,8 @@ class SortedStringList;
 // order its rows came (UnsortedStringList).
 class StringList {
  public:
-  // The list's rows, read-only. Each row is a view valid while the list holds it.
+  // The list's rows, read-only. Each row is a view valid while the list holds it: removing other
+  // rows never moves it.
   class Rows {
    public:
     using value_type = std::string_view;
@@ -61,8 +72,8 @@ class StringList {
     std::string_view front() const { return views_.front(); }
     std::string_view back() const { return views_.back(); }
 
-    // A copy that owns its text.
-    operator std::vector<std::string>() const;  // NOLINT(google-explicit-constructor): rows read as strings
+    // A copy that owns its text: of up to kMaxRows rows, so never made without asking.
+    explicit operator std::vector<std::string>() const;
 
     friend bool operator==(const Rows& a, const Rows& b);
     friend bool operator==(const Rows& a, const std::vector<std::string>& b);
@@ -103,6 +114,9 @@ class StringList {
   void shareText(const StringList& other);
   void shareText(std::shared_ptr<const RowText> text);
 
+  // Bytes of the store this list writes, for telling that removed rows give their room back.
+  std::size_t ownTextBytes() const { return own_ ? own_->capacity() : 0; }
+
  protected:
   // A copy of text in this list's own store.
   std::string_view keep(std::string_view text);
@@ -113,11 +127,11 @@ class StringList {
   int current_ = kNoRow;
 
  private:
-  void compact();
+  void releaseRemovedText();
 
   std::vector<std::shared_ptr<const RowText>> texts_;  // every store a row may point into
   std::shared_ptr<RowText> own_;                       // the store this list writes; in texts_ too
-  int removedSinceCompact_ = 0;
+  int removedSinceRelease_ = 0;
 };
 
 class UnsortedStringList : public StringList {

@@ -108,7 +108,7 @@ Reference insertOneByOne(const CatalogueLists& scan) {
     list3.insert(name);
     list6.insert(composeTagged(name, kFileTag, k + 1));
   }
-  return {list3.rows(), list6.rows()};
+  return {std::vector<std::string>(list3.rows()), std::vector<std::string>(list6.rows())};
 }
 
 // Every row-level promise of the catalogue, checked against the scan it came from.

@@ -133,7 +133,7 @@ void expectFolderCatalogueOf(const CatalogueLists& l, const UnsortedStringList& 
       runStarts.push_back(composeTagged(lowerCase(lastComponent(l.List80.at(k))), kFolderTag, k + 1));
     }
   }
-  std::vector<std::string> list130 = l.List130.rows();
+  auto list130 = std::vector<std::string>(l.List130.rows());
   std::sort(list130.begin(), list130.end());
   std::sort(runStarts.begin(), runStarts.end());
   EXPECT_EQ(list130, runStarts);

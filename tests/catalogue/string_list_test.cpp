@@ -14,7 +14,7 @@ namespace {
 std::vector<std::string> byInsertion(const SortedStringList& prototype, const std::vector<std::string>& rows) {
   SortedStringList list(prototype.separator());
   for (const auto& row : rows) list.insert(row);
-  return list.rows();
+  return std::vector<std::string>(list.rows());
 }
 
 TEST(StringList, HoldsAtMost32767Rows) {
@@ -74,6 +74,29 @@ TEST(StringList, RowsLeftAfterManyRemovalsReadAsTheyWere) {
   EXPECT_EQ(list.rows().back(), "after");
 }
 
+TEST(StringList, ViewsOfRowsStillHeldOutlastManyRemovalsAndRemovedRowsGiveTheirRoomBack) {
+  UnsortedStringList list;
+  const auto rowText = [](int i) { return "/home/ann/Music/row number " + std::to_string(i) + ".mp3"; };
+  for (int i = 0; i < 20000; ++i) list.append(rowText(i));
+  const std::size_t before = list.ownTextBytes();
+  const std::string_view first = list.at(0), last = list.at(499);
+  auto copy = std::make_unique<UnsortedStringList>(list);
+  while (list.count() > 501) list.remove(list.count() - 1);
+  // A copy shares the text: what the list removed is still the copy's to read.
+  EXPECT_EQ(copy->at(19999), rowText(19999));
+  EXPECT_EQ(list.ownTextBytes(), before);
+  copy.reset();
+  list.remove(500);
+  EXPECT_EQ(first, rowText(0));
+  EXPECT_EQ(last, rowText(499));
+  ASSERT_EQ(list.count(), 500);
+  for (int row = 0; row < list.count(); ++row) ASSERT_EQ(list.at(row), rowText(row)) << row;
+  // The rows left and the chunk being written, about a tenth of what the whole list took.
+  EXPECT_LT(list.ownTextBytes(), before / 5);
+  list.append("after");
+  EXPECT_EQ(list.rows().back(), "after");
+}
+
 TEST(SortedStringList, PlainOrderIsCaseInsensitive) {
   SortedStringList list;
   for (const char* row : {"beta", "Alpha", "alpha", "gamma", "BETA"}) list.insert(row);
@@ -119,7 +142,7 @@ TEST(SortedStringList, AssignMatchesRepeatedInsertion) {
     EXPECT_EQ(assigned.rows(), byInsertion(assigned, rows)) << "trial " << trial;
     // Rows already in order, as when one sorted list is built from another, stay as they are.
     SortedStringList again(assigned.separator());
-    again.assign(assigned.rows());
+    again.assign(std::vector<std::string>(assigned.rows()));
     EXPECT_EQ(again.rows(), assigned.rows()) << "trial " << trial;
   }
 }

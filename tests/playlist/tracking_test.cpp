@@ -105,7 +105,7 @@ TEST(TrackingTest, BinarySearchAgreesWithTheFullLoopOnGeneratedCatalogues) {
       for (int cut = generator.number(0, lists.List8.count()); cut > 0; --cut)
         lists.List8.remove(lists.List8.count() - 1);
     }
-    std::vector<std::string> probes = lists.List3.rows();
+    auto probes = std::vector<std::string>(lists.List3.rows());
     for (int i = 0; i < 20; ++i) probes.push_back(generator.fileName());
     for (const std::string_view name : lists.List3.rows()) probes.push_back(upperCase(name));
     probes.push_back("");

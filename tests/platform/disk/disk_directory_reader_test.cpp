@@ -114,7 +114,7 @@ TEST_F(TempDrive, NamesThatAreNotUtf8AndDeepPaths) {
     DiskDirectoryReader reader(tree.root());
     ScanLists lists;
     const WalkResult result = walkDrive(tree.root(), reader, lists, WalkOptions{});
-    const std::vector<std::string> found = lists.lstFoundFiles.rows();
+    const auto found = std::vector<std::string>(lists.lstFoundFiles.rows());
     if (found == std::vector<std::string>{tree.path("open/out.mp3")} && result.end == WalkEnd::Completed) code = 0;
     for (const std::string& path : found) std::fprintf(stderr, "found %s\n", path.c_str());
   }

@@ -2,11 +2,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
+
+#include "platform/audio/guarded_file.h"
 
 namespace ravnel {
 namespace {
@@ -20,17 +19,19 @@ bool isFrameHeader(const unsigned char* b) {
 }  // namespace
 
 std::optional<std::string> whyNotAnMp3File(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block us
-  if (fd < 0)
-    return errno == ENOENT ? std::string("no such file") : std::string("cannot be read: ") + std::strerror(errno);
-  struct stat info {};
-  std::optional<std::string> problem;
+  // Read on a reader of its own: a file on a hung share costs the caller the reader's patience,
+  // not its thread.
+  GuardedFile file(path);
   std::array<unsigned char, 4096> head{};
-  ssize_t got = 0;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const ssize_t got = file.isOpen() ? file.read(head.data(), head.size()) : -1;
+  std::optional<std::string> problem;
+  if (file.status() == GuardedFile::Status::Failed) {
+    problem = file.error() == ENOENT ? std::string("no such file")
+                                     : std::string("cannot be read: ") + std::strerror(file.error());
+  } else if (file.status() == GuardedFile::Status::NotAFile) {
     problem = "not a regular file";
-  } else if ((got = ::read(fd, head.data(), head.size())) < 0) {
-    problem = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (!file.isOpen()) {
+    problem = "the file has stopped answering";
   } else if (got == 0) {
     problem = "the file is empty";
   } else {
@@ -38,7 +39,6 @@ std::optional<std::string> whyNotAnMp3File(const std::string& path) {
     for (ssize_t i = 0; !audio && i + 3 < got; ++i) audio = isFrameHeader(&head[static_cast<std::size_t>(i)]);
     if (!audio) problem = "not an MP3 file";
   }
-  ::close(fd);
   return problem;
 }
 

@@ -7,7 +7,8 @@
 namespace ravnel {
 
 // Nothing when path is a readable regular file that starts like MP3 audio (an ID3 tag or an MPEG
-// audio frame); otherwise why not, in plain words ("no such file", "not an MP3 file"...).
+// audio frame); otherwise why not, in plain words ("no such file", "not an MP3 file"...). A file
+// that does not answer within GuardedFile's patience (a hung share) "has stopped answering".
 std::optional<std::string> whyNotAnMp3File(const std::string& path);
 
 }  // namespace ravnel

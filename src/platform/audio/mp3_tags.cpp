@@ -2,10 +2,6 @@
 
 #include <mpg123.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -59,33 +55,22 @@ std::string v1Text(const char* field, std::size_t size) {
 
 }  // namespace
 
-std::optional<Mp3Tags> readMp3Tags(const std::string& path) {
+std::optional<Mp3Tags> readMp3Tags(const std::string& path, GuardedFile::GiveUp giveUp) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { mpg123_init(); });
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a FIFO must not block us
-  if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  Handle handle(mpg123_new(nullptr, nullptr));
-  if (!handle) {
-    ::close(fd);
-    return std::nullopt;
-  }
+  GuardedFile file(path, std::move(giveUp));
+  if (!file.isOpen()) return std::nullopt;
+  Handle handle(mpg123_new(nullptr, nullptr));  // closed before the file goes
+  if (!handle) return std::nullopt;
   mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
   mpg123_param(handle.get(), MPG123_REMOVE_FLAGS, MPG123_PICTURE, 0.0);
+  mpg123_replace_reader_handle(handle.get(), &GuardedFile::readHook, &GuardedFile::seekHook, nullptr);
   long rate = 0;
   int channels = 0;
   int encoding = 0;
-  if (mpg123_open_fd(handle.get(), fd) != MPG123_OK ||
-      mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0) {
-    handle.reset();
-    ::close(fd);
+  if (mpg123_open_handle(handle.get(), &file) != MPG123_OK ||
+      mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK || rate <= 0)
     return std::nullopt;
-  }
   Mp3Tags tags;
   // ID3v2 is at the start and read with the first frame; the scan that follows reads to the end,
   // where ID3v1 is.
@@ -109,8 +94,6 @@ std::optional<Mp3Tags> readMp3Tags(const std::string& path) {
         tags.artists.push_back(std::move(artist));
     if (tags.album.empty()) tags.album = v1Text(v1->album, sizeof v1->album);
   }
-  handle.reset();  // mpg123_close does not close a descriptor it was given
-  ::close(fd);
   return tags;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/guarded_file.h"
+
 namespace ravnel {
 
 struct Mp3Tags {
@@ -21,6 +23,8 @@ struct Mp3Tags {
 };
 
 // Nothing when the file cannot be opened as MPEG audio. An ID3v2 value wins over the ID3v1 one.
-std::optional<Mp3Tags> readMp3Tags(const std::string& path);
+// The file is read through a GuardedFile: a read that waits gives up when `giveUp` says so, or
+// after its patience (a hung share), and what was read by then is all there is.
+std::optional<Mp3Tags> readMp3Tags(const std::string& path, GuardedFile::GiveUp giveUp = {});
 
 }  // namespace ravnel

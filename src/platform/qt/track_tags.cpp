@@ -7,6 +7,7 @@ TrackTags::TrackTags(QObject* parent) : QObject(parent) {
 }
 
 TrackTags::~TrackTags() {
+  closing_.store(true);
   pool_.clear();
   pool_.waitForDone();
 }
@@ -15,7 +16,8 @@ const Mp3Tags* TrackTags::find(const std::string& path) {
   if (const auto it = read_.find(path); it != read_.end()) return it->second ? &*it->second : nullptr;
   if (reading_.insert(path).second) {
     pool_.start([this, path] {
-      std::optional<Mp3Tags> tags = readMp3Tags(path);
+      // A read waiting on a hung share gives up when the program ends, instead of holding it.
+      std::optional<Mp3Tags> tags = readMp3Tags(path, [this] { return closing_.load(); });
       // Queued to this object: dropped if it is gone (its destructor waits for this task).
       QMetaObject::invokeMethod(
           this,

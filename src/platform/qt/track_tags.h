@@ -6,6 +6,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -17,7 +18,7 @@ class TrackTags : public QObject {
   Q_OBJECT
  public:
   explicit TrackTags(QObject* parent = nullptr);
-  ~TrackTags() override;  // waits for a read under way; its result is dropped
+  ~TrackTags() override;  // ends a read under way (at once if it waits on the file); its result is dropped
 
   // The tags of path when they have been read (nullptr when the file has none to give, or they
   // are not read yet: then a read starts, and ready follows).
@@ -32,6 +33,7 @@ class TrackTags : public QObject {
   // Both on the window's thread only; the worker sees nothing but its copy of the path.
   std::unordered_map<std::string, std::optional<Mp3Tags>> read_;
   std::unordered_set<std::string> reading_;
+  std::atomic<bool> closing_{false};  // set by the destructor (window), read by the worker
   QThreadPool pool_;
 };
 

@@ -112,11 +112,12 @@ TEST_F(PlaylistTest, FolderLabelFollowsExactlyTypedNames) {
     const char* typed;
     const char* label;
   };
+  // Each step that must keep the label follows a label that a wrong match would change.
   const Step steps[] = {
-      {"solo.mp3", "JAZZ"}, {"Solo.mp3", "JAZZ"},  // case counts: no match, the label keeps its text
-      {"one.mp3", "POP"},                          // rock is walked before pop, so pop's file is the last of the two
-      {"root.mp3", "POP"},                         // a file directly on the drive has no folder to show
-      {"one.mp", "POP"},
+      {"solo.mp3", "JAZZ"}, {"One.mp3", "JAZZ"},  // case counts: no match (matching without case would show POP)
+      {"one.mp3", "POP"},                         // rock is walked before pop, so pop's file is the last of the two
+      {"solo.mp", "POP"},                         // a name's start is no match (a prefix match would show JAZZ)
+      {"root.mp3", "POP"},                        // a file directly on the drive has no folder to show
   };
   for (const auto& step : steps) {
     type(step.typed);

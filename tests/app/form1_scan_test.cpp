@@ -6,9 +6,11 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QSignalSpy>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace ravnel::testing {
@@ -114,11 +116,16 @@ TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
 class GatedReader : public DirectoryReader {
  public:
   GatedReader(std::string root, std::string gate, std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync,
-              std::shared_ptr<std::atomic<bool>> open)
-      : disk_(std::move(root)), gate_(std::move(gate)), sync_(std::move(sync)), open_(std::move(open)) {}
+              std::shared_ptr<std::atomic<bool>> open, std::shared_ptr<std::atomic<bool>> held = nullptr)
+      : disk_(std::move(root)),
+        gate_(std::move(gate)),
+        sync_(std::move(sync)),
+        open_(std::move(open)),
+        held_(std::move(held)) {}
   ReadResult read(const std::string& path) override {
     if (path == gate_) {
       std::unique_lock lock(sync_->first);
+      if (held_) *held_ = true;
       sync_->second.wait_for(lock, std::chrono::seconds(10), [this] { return open_->load(); });
     }
     return disk_.read(path);
@@ -129,6 +136,7 @@ class GatedReader : public DirectoryReader {
   std::string gate_;
   std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync_;
   std::shared_ptr<std::atomic<bool>> open_;
+  std::shared_ptr<std::atomic<bool>> held_;  // set once a read waits at the gate
 };
 
 class GatedScanTest : public FormTest {
@@ -136,7 +144,7 @@ class GatedScanTest : public FormTest {
   void SetUp() override {
     FormTest::SetUp();
     readerFactory = [this](const std::string& root) {
-      return std::make_unique<GatedReader>(root, drive + "/a", sync, gateOpen);
+      return std::make_unique<GatedReader>(root, drive + "/a", sync, gateOpen, held);
     };
   }
   void release() {
@@ -149,6 +157,7 @@ class GatedScanTest : public FormTest {
   std::shared_ptr<std::pair<std::mutex, std::condition_variable>> sync =
       std::make_shared<std::pair<std::mutex, std::condition_variable>>();
   std::shared_ptr<std::atomic<bool>> gateOpen = std::make_shared<std::atomic<bool>>(false);
+  std::shared_ptr<std::atomic<bool>> held = std::make_shared<std::atomic<bool>>(false);
 };
 
 TEST_F(GatedScanTest, WindowStaysUsableDuringTheWalkAndEscapeCancelsIt) {
@@ -206,18 +215,42 @@ TEST_F(GatedScanTest, ProgressShowsBothLinesWholeWithALongFolderShortened) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return !form->scanning(); }, 10000));
 }
 
+// Opens the gate when the window is asked to close, before the window's own close handling runs.
+class OpenGateOnClose : public QObject {
+ public:
+  explicit OpenGateOnClose(std::function<void()> open) : open_(std::move(open)) {}
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Close) open_();
+    return false;
+  }
+
+ private:
+  std::function<void()> open_;
+};
+
 TEST_F(GatedScanTest, ClosingTheWindowDuringTheWalkEndsItCleanly) {
   file("a/held.mp3");
-  open();
+  file("b/other.mp3");
+  Form1& window = open();
+  QSignalSpy finished(&window, &Form1::scanFinished);
   QTest::mouseClick(control("Command4"), Qt::LeftButton);
-  ASSERT_TRUE(form->scanning());
-  std::thread opener([this] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    release();
-  });
-  form->close();  // joins the walking thread
-  EXPECT_FALSE(form->scanning());
-  opener.join();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return held->load(); }, 10000)) << "the walk never reached the gate";
+  // The walk is let go only once closing has begun, so closing has to wait for it and then drop
+  // the end it posts.
+  OpenGateOnClose opener([this] { release(); });
+  window.installEventFilter(&opener);
+  EXPECT_TRUE(window.close());
+  window.removeEventFilter(&opener);
+  EXPECT_FALSE(window.scanning());
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+  // Nothing of the walk reached the closed window: no finish step, no catalogue, no message.
+  EXPECT_EQ(finished.count(), 0);
+  EXPECT_TRUE(window.Combo1State().rows.empty());
+  EXPECT_TRUE(window.lists().List12.empty());
+  EXPECT_EQ(window.lblCount, "0");
+  EXPECT_TRUE(messages.texts.empty());
+  EXPECT_EQ(player.calls, std::vector<std::string>{"stop"});
   form.reset();
 }
 

@@ -15,20 +15,20 @@
 namespace ravnel::testing {
 namespace {
 
-TEST_F(FormTest, EveryControlStandsWhereTheDesignPutsIt) {
+TEST_F(FormTest, ControlsStandWhereTheDesignPutsThem) {
   const Form1& window = open();
-  auto px = [](int twips) { return (twips + 7) / 15; };
-  for (const ControlPlace& p : kForm1Layout) {
-    const std::string name(p.name);
-    QWidget* widget = control(name.c_str());
-    ASSERT_NE(widget, nullptr);
-    if (p.sizesItself)  // labels that size themselves keep their place
-      EXPECT_EQ(widget->pos(), QPoint(px(p.left), px(p.top))) << name;
-    else
-      EXPECT_EQ(widget->geometry(), QRect(px(p.left), px(p.top), px(p.width), px(p.height))) << name;
-  }
-  EXPECT_EQ(window.size(), QSize(px(kForm1Width), px(kForm1Height)));
-  EXPECT_EQ(control("Image2")->parentWidget(), control("Frame1"));
+  for (const ControlPlace& p : kForm1Layout) EXPECT_NE(control(std::string(p.name).c_str()), nullptr) << p.name;
+  // A few places worked out by hand from the design's twips (15 to a pixel, to the nearest), so a
+  // wrong entry in the table or a wrong rounding shows.
+  const std::pair<const char*, QRect> places[] = {
+      {"Drive1", {80, 8, 121, 23}},     {"Combo1", {80, 40, 273, 102}}, {"List9", {80, 168, 273, 94}},
+      {"Command2", {264, 144, 89, 17}}, {"Frame1", {1, 288, 356, 33}},  // 10 twips: 1 pixel, not 0
+      {"Image3", {56, 17, 11, 12}},     {"Label2", {8, 352, 345, 31}},
+  };
+  for (const auto& [name, rect] : places) EXPECT_EQ(control(name)->geometry(), rect) << name;
+  EXPECT_EQ(control("Label6")->pos(), QPoint(128, 328));  // sizes itself: only its place is fixed
+  EXPECT_EQ(window.size(), QSize(361, 406));
+  EXPECT_EQ(control("Image3")->parentWidget(), control("Frame1"));
 }
 
 TEST_F(FormTest, OpensInItsLoadState) {

@@ -69,27 +69,35 @@ TEST(Walk, RootWithTrailingSeparatorGetsNoDoubleSeparator) {
   EXPECT_EQ(lists.List11.rows(), (std::vector<std::string>{"/m/", "/", "/"}));
 }
 
-TEST(Walk, UnreadableDirectoryIsPassedOverAndTheWalkGoesOn) {
-  FakeReader reader;
-  reader.tree["/d"] = {{"locked", "open"}, {"root.mp3"}};
-  reader.tree["/d/open"] = {{}, {"o.mp3"}};
-  reader.unreadable.insert("/d/locked");
-  WalkResult result;
-  const ScanLists lists = walk(reader, "/d", &result);
-  EXPECT_EQ(result.end, WalkEnd::Completed);
-  EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/open/o.mp3", "/d/root.mp3"}));
-}
-
-TEST(Walk, OtherFailureAbandonsTheWalkKeepingWhatWasFound) {
-  FakeReader reader;
-  reader.tree["/d"] = {{"a", "b"}, {"root.mp3"}};
-  reader.tree["/d/b"] = {{}, {"found-first.mp3"}};
-  reader.failing["/d/a"] = "Input/output error";
-  WalkResult result;
-  const ScanLists lists = walk(reader, "/d", &result);
-  EXPECT_EQ(result.end, WalkEnd::Failed);
-  EXPECT_EQ(result.error, "Input/output error");
-  EXPECT_EQ(lists.lstFoundFiles.rows(), (std::vector<std::string>{"/d/b/found-first.mp3"}));
+// b is walked before a, and the root's own files come last: a directory that cannot be read for
+// want of permission is passed over; any other failure abandons the walk, keeping what it found.
+TEST(Walk, UnreadableDirectoryIsPassedOverAndOtherFailureAbandonsTheWalk) {
+  struct Case {
+    const char* what;
+    bool permission;
+    WalkEnd end;
+    std::string error;
+    std::vector<std::string> found;
+  };
+  const Case cases[] = {
+      {"unreadable", true, WalkEnd::Completed, "", {"/d/b/found-first.mp3", "/d/root.mp3"}},
+      {"failing", false, WalkEnd::Failed, "Input/output error", {"/d/b/found-first.mp3"}},
+  };
+  for (const Case& c : cases) {
+    FakeReader reader;
+    reader.tree["/d"] = {{"a", "b"}, {"root.mp3"}};
+    reader.tree["/d/b"] = {{}, {"found-first.mp3"}};
+    reader.tree["/d/a"] = {{}, {"lost.mp3"}};
+    if (c.permission)
+      reader.unreadable.insert("/d/a");
+    else
+      reader.failing["/d/a"] = "Input/output error";
+    WalkResult result;
+    const ScanLists lists = walk(reader, "/d", &result);
+    EXPECT_EQ(result.end, c.end) << c.what;
+    EXPECT_EQ(result.error, c.error) << c.what;
+    EXPECT_EQ(lists.lstFoundFiles.rows(), c.found) << c.what;
+  }
 }
 
 TEST(Walk, ListFullStopsAtTheLimitWithRowsStillParallel) {

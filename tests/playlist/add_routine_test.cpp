@@ -168,24 +168,24 @@ TEST_F(AddFolderTest, FolderEmptiedOrRemovedSinceTheScanAddsNothing) {
   EXPECT_EQ(playlist.count(), 0);
 }
 
-TEST_F(AddFolderTest, FilesOfTheVolumeRootJoinWithoutADoubledSeparator) {
-  lister.folders["/d"] = {"/d/", {"root.mp3"}};  // a lister that spells the folder with a separator
-  EXPECT_EQ(add("dir", "d"), kOneAdded);
-  EXPECT_THAT(playlist.Path1.rows(), ElementsAre("/d/root.mp3"));
-  EXPECT_THAT(playlist.Dirpath.rows(), ElementsAre("/d"));
-}
-
-TEST(AddFolderRootTest, FilesOfSlashJoinWithoutADoubledSeparator) {
-  CatalogueLists lists;
-  SearchBoxState box;
-  FakeFolderLister lister;
-  PlaylistColumns playlist;
-  addFolders(lists, box, "/", {{"/", "a.mp3"}});
-  lister.folders["/"] = {"/", {"a.mp3"}};
-  box.text = "/";
-  EXPECT_EQ(addFolder(lists, box, lister, playlist), kOneAdded);
-  EXPECT_THAT(playlist.Path1.rows(), ElementsAre("/a.mp3"));
-  EXPECT_THAT(playlist.Dirpath.rows(), ElementsAre("/"));
+// Files of a volume root join with one separator, whether the lister spells the root with its
+// separator ("/d/") or the root is the file system's own ("/").
+TEST(AddFolderRootTest, FilesOfTheVolumeRootJoinWithoutADoubledSeparator) {
+  struct Case {
+    std::string root, listedAs, typed, path;
+  };
+  for (const Case& c : {Case{"/d", "/d/", "d", "/d/root.mp3"}, Case{"/", "/", "/", "/root.mp3"}}) {
+    CatalogueLists lists;
+    SearchBoxState box;
+    FakeFolderLister lister;
+    PlaylistColumns playlist;
+    addFolders(lists, box, c.root, {{c.root, "root.mp3"}});
+    lister.folders[c.root] = {c.listedAs, {"root.mp3"}};
+    box.text = c.typed;
+    EXPECT_EQ(addFolder(lists, box, lister, playlist), kOneAdded) << c.root;
+    EXPECT_THAT(playlist.Path1.rows(), ElementsAre(c.path)) << c.root;
+    EXPECT_THAT(playlist.Dirpath.rows(), ElementsAre(c.root)) << c.root;
+  }
 }
 
 TEST_F(AddFolderTest, AFullPlaylistTakesNoMoreRows) {

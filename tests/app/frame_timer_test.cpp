@@ -1,57 +1,64 @@
-// Timer1's pace: asked for 1 ms, delivered at most once per display frame.
+// Timer1's pace: asked for 1 ms, delivered at most once per display frame. The pace is read where
+// the event loop keeps it (the interval each timer is registered with), not measured on a clock,
+// so a busy machine cannot change the outcome.
 #include "platform/qt/frame_timer.h"
 
-#include <QElapsedTimer>
+#include <QAbstractEventDispatcher>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace ravnel::testing {
 namespace {
 
-// Waits for `ticks` timeouts; returns the milliseconds from the first to the last.
-qint64 spanOfTicks(QTimer& timer, int ticks) {
-  QElapsedTimer clock;
-  int seen = 0;
-  qint64 first = -1, last = -1;
-  const QMetaObject::Connection connection = QObject::connect(&timer, &QTimer::timeout, [&] {
-    last = clock.elapsed();
-    if (seen++ == 0) first = last;
-  });
-  clock.start();
-  const bool enough = QTest::qWaitFor([&] { return seen >= ticks; }, 10000);
-  QObject::disconnect(connection);
-  return enough ? last - first : -1;
+// The interval the event loop runs the timer at; nothing while it is not registered.
+std::optional<int> pace(QTimer& timer) {
+  const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(timer.thread());
+  if (dispatcher == nullptr) return std::nullopt;
+  for (const QAbstractEventDispatcher::TimerInfo& info : dispatcher->registeredTimers(&timer))
+    if (info.timerId == timer.timerId()) return info.interval;
+  return std::nullopt;
+}
+
+bool waitForTick(QTimer& timer) {
+  QSignalSpy ticks(&timer, &QTimer::timeout);
+  return ticks.wait(10000);
 }
 
 TEST(FrameTimerTest, KeepsTheIntervalAskedButTicksOncePerFrameAtMost) {
   FrameTimer timer;
   timer.setInterval(1);
   timer.start();
-  EXPECT_EQ(timer.interval(), 1);
-  // Ten ticks about a frame apart (timers may fire a little early; half a frame is plenty to tell
-  // them from a 1 ms timer, which would need 9 ms).
-  constexpr int kHalfFrame = FrameTimer::kFrameMilliseconds / 2;
-  EXPECT_GE(spanOfTicks(timer, 10), 9 * kHalfFrame);
+  EXPECT_EQ(pace(timer), 1);  // the first tick comes after the interval asked
+  ASSERT_TRUE(waitForTick(timer));
+  EXPECT_EQ(pace(timer), FrameTimer::kFrameMilliseconds);  // then a frame apart
   EXPECT_TRUE(timer.isActive());
   EXPECT_EQ(timer.interval(), 1);
+  ASSERT_TRUE(waitForTick(timer));
+  EXPECT_EQ(pace(timer), FrameTimer::kFrameMilliseconds);
 
-  timer.stop();
+  timer.stop();  // stopped means stopped, whatever pace it had: no timer is left to tick
   EXPECT_FALSE(timer.isActive());
-  int late = 0;
-  QObject::connect(&timer, &QTimer::timeout, [&] { ++late; });
-  QTest::qWait(3 * FrameTimer::kFrameMilliseconds);
-  EXPECT_EQ(late, 0);  // stopped means stopped, whatever pace it had
+  EXPECT_EQ(pace(timer), std::nullopt);
+  EXPECT_TRUE(QAbstractEventDispatcher::instance()->registeredTimers(&timer).isEmpty());
 
-  timer.start();  // and it starts again at the frame's pace
-  EXPECT_GE(spanOfTicks(timer, 4), 3 * kHalfFrame);
+  timer.start();  // and it starts again as asked, then at the frame's pace
+  EXPECT_EQ(pace(timer), 1);
+  ASSERT_TRUE(waitForTick(timer));
+  EXPECT_EQ(pace(timer), FrameTimer::kFrameMilliseconds);
+  EXPECT_EQ(QAbstractEventDispatcher::instance()->registeredTimers(&timer).size(), 1);
 }
 
 TEST(FrameTimerTest, ALongerIntervalIsKept) {
   FrameTimer timer;
   timer.setInterval(60);
   timer.start();
-  EXPECT_GE(spanOfTicks(timer, 3), 2 * 50);
+  ASSERT_TRUE(waitForTick(timer));
+  EXPECT_EQ(pace(timer), 60);
+  EXPECT_EQ(timer.interval(), 60);
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QSlider>
+#include <QTimer>
+#include <QTimerEvent>
 
 #include "platform/qt/media_display.h"
 
@@ -36,7 +38,16 @@ TEST_F(MediaDisplayTest, StatusLineFollowsThePlayer) {
   player.play();
   player.fireStatus();  // a change of state alone leaves the message up for a while
   EXPECT_EQ(status(), "Cannot open x.txt: not an MP3 file");
-  ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Playing"; }, 10000));
+  // Its six seconds are up: the message timer is made to fire now instead of waited for.
+  auto* lifetime = window.findChild<QTimer*>("messageTimer");
+  ASSERT_NE(lifetime, nullptr);
+  ASSERT_TRUE(lifetime->isActive());
+  EXPECT_EQ(lifetime->interval(), 6000);
+  EXPECT_TRUE(lifetime->isSingleShot());
+  QTimerEvent due(lifetime->timerId());
+  QCoreApplication::sendEvent(lifetime, &due);
+  EXPECT_EQ(status(), "Playing");
+  EXPECT_FALSE(lifetime->isActive());
 }
 
 TEST_F(MediaDisplayTest, TheDisplayTheWindowAndALaterSubscriberAllHearTheStatus) {

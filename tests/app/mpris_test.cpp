@@ -339,8 +339,12 @@ TEST_F(MprisTest, LoopStatusIsThePlaylistAndShuffleIsOffAndBothRefuseChanges) {
   EXPECT_EQ(recorder.changes[0].value("LoopStatus").toString(), "Playlist");
   EXPECT_EQ(recorder.changes[1].value("Shuffle").toBool(), false);
   setPlayerProperty("LoopStatus", QStringLiteral("Playlist"));  // what it is already: nothing to say
-  QTest::qWait(50);
-  EXPECT_EQ(recorder.changes.size(), 2u);
+  // Signals arrive in the order they were sent: once the answer to a later refusal is in, anything
+  // the first call said would be in too.
+  setPlayerProperty("Shuffle", true);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.changes.size() >= 3; }, 5000));
+  EXPECT_EQ(recorder.changes.size(), 3u);
+  EXPECT_EQ(recorder.changes[2].keys(), QStringList{"Shuffle"});
 }
 
 }  // namespace

@@ -90,6 +90,7 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
   });
   connect(volume_, &QSlider::valueChanged, this, [this](int value) { player_.setVolume(value / 100.0); });
 
+  messageTimer_->setObjectName(QStringLiteral("messageTimer"));
   messageTimer_->setSingleShot(true);
   messageTimer_->setInterval(6000);
   connect(messageTimer_, &QTimer::timeout, this, [this] {

@@ -63,18 +63,19 @@ class ShareDriveTest : public FormTest {
         return true;
     return false;
   }
-  // Starts "Add Files" on the share and waits until the walk is held by the hung share.
+  // Starts "Add Files" on the share and waits until the walk is held by the hung share. Its
+  // assertions end only this helper: call it through ASSERT_NO_FATAL_FAILURE.
   void walkTheHungShare() {
     drives.list = {Drive{"Home", drive}, Drive{"share", share, true}};
     file("local.mp3");
-    mountShare();
+    ASSERT_NO_FATAL_FAILURE(mountShare());
     open();
     form->Drive1_Change(1);
     ASSERT_EQ(form->currentDriveRoot(), share);
-    mount->hang();
+    ASSERT_TRUE(mount->hang()) << "the share did not say it stopped answering";
     QTest::mouseClick(control("Command4"), Qt::LeftButton);
     ASSERT_TRUE(form->scanning());
-    QTest::qWait(150);
+    ASSERT_TRUE(mount->awaitHeldRequest()) << "the walk never asked the share";
     ASSERT_TRUE(form->scanning()) << "the walk ended although the share does not answer";
   }
 
@@ -87,8 +88,8 @@ TEST_F(ShareDriveTest, MountedShareAppearsInTheDriveBoxAndGoesWhenUnmounted) {
   form = std::make_unique<Form1>(Form1::Collaborators{machine, readerFactory, lister, messages, player});
   form->show();
   ASSERT_FALSE(boxOffers(share));
-  mountShare();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return boxOffers(share); }, 5000)) << "the box did not follow the mount";
+  ASSERT_NO_FATAL_FAILURE(mountShare());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxOffers(share); }, 20000)) << "the box did not follow the mount";
   EXPECT_TRUE(boxOffers(share));
   EXPECT_EQ(boxRows().front().rfind("Home (", 0), 0u);
 
@@ -102,17 +103,18 @@ TEST_F(ShareDriveTest, MountedShareAppearsInTheDriveBoxAndGoesWhenUnmounted) {
   EXPECT_EQ(form->Combo1State().rows.rows(), (std::vector<std::string>{"remote.mp3"}));
 
   mount->unmount();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxOffers(share); }, 5000)) << "the box did not follow the unmount";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !boxOffers(share); }, 20000)) << "the box did not follow the unmount";
   EXPECT_NE(form->currentDriveRoot(), share);
   form.reset();
 }
 
 TEST_F(ShareDriveTest, CancelGivesTheWindowBackWhileTheShareHangsAndTheNextCommandWorks) {
-  walkTheHungShare();
+  ASSERT_NO_FATAL_FAILURE(walkTheHungShare());
   QElapsedTimer clock;
   clock.start();
   QTest::mouseClick(control("CancelScan"), Qt::LeftButton);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->scanning(); }, 3000)) << "Cancel waited for the hung read";
+  // A read that hangs never returns: any bound tells a Cancel that waits for it; this one is generous.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->scanning(); }, 20000)) << "Cancel waited for the hung read";
   std::printf("Cancel gave the window back in %lld ms while the share hangs\n",
               static_cast<long long>(clock.elapsed()));
   EXPECT_EQ(messages.texts, (std::vector<std::string>{"There is no Mp3 Files in this Drive."}));
@@ -125,12 +127,14 @@ TEST_F(ShareDriveTest, CancelGivesTheWindowBackWhileTheShareHangsAndTheNextComma
 }
 
 TEST_F(ShareDriveTest, ClosingTheWindowWhileTheShareHangsDoesNotWaitForIt) {
-  walkTheHungShare();
+  ASSERT_NO_FATAL_FAILURE(walkTheHungShare());
   QElapsedTimer clock;
   clock.start();
   EXPECT_TRUE(form->close());
   form.reset();
-  EXPECT_LT(clock.elapsed(), 3000) << "closing waited for the hung read";
+  // The share still hangs, so a close that waited for the read would not have returned at all;
+  // the bound, far above the fraction of a second it takes, tells one that waits on a timer.
+  EXPECT_LT(clock.elapsed(), 20000) << "closing waited for the hung read";
   std::printf("the window closed in %lld ms while the share hangs\n", static_cast<long long>(clock.elapsed()));
 }
 

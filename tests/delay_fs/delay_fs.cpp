@@ -2,13 +2,16 @@
 // as a share on a slow network does, and that can be told to stop answering altogether, as a
 // dead server does. For the tests and the benchmarks.
 //
-//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [-f] [other FUSE options]
+//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [--tell-fd=N] [-f]
+//                   [other FUSE options]
 //
 // --delay-ms   milliseconds before each listing (readdir) and lookup (getattr); default 1
 // --no-types   listings give no entry types (DT_UNKNOWN), as some file systems do, so every
 //              entry needs a lookup
 // --direct-io  every read of a file reaches the daemon (no page cache), so a hang is felt at the
 //              reader's very next read
+// --tell-fd    a pipe to say, one byte each, that it now hangs ('h'), that it answers again
+//              ('a') and that a request began to hang ('w'), so a test waits for events, not times
 // SIGUSR1 makes every request hang until SIGUSR2.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
@@ -35,16 +38,30 @@ struct Options {
   unsigned delayMs = 1;
   int noTypes = 0;
   int directIo = 0;
+  int tellFd = -1;
 };
 
 Options options;
 std::string source;
 std::atomic<bool> hanging{false};
 
-void onSignal(int number) { hanging.store(number == SIGUSR1); }
+// One byte to the test; write() is safe in a signal handler.
+void tell(char what) {
+  if (options.tellFd < 0) return;
+  const int saved = errno;
+  [[maybe_unused]] const ssize_t written = ::write(options.tellFd, &what, 1);
+  errno = saved;
+}
+
+// The state changes before it is told, so a test that has read 'h' knows every later request hangs.
+void onSignal(int number) {
+  hanging.store(number == SIGUSR1);
+  tell(number == SIGUSR1 ? 'h' : 'a');
+}
 
 // Every request the daemon answers goes through here first.
 void wait(bool delayed) {
+  if (hanging.load()) tell('w');
   while (hanging.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
   if (delayed && options.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
 }
@@ -117,6 +134,7 @@ const fuse_opt kOptions[] = {
     {"--delay-ms=%u", offsetof(Options, delayMs), 0},
     {"--no-types", offsetof(Options, noTypes), 1},
     {"--direct-io", offsetof(Options, directIo), 1},
+    {"--tell-fd=%d", offsetof(Options, tellFd), 0},
     FUSE_OPT_END,
 };
 
@@ -139,7 +157,8 @@ int takeSource(void*, const char* arg, int key, fuse_args*) {
 int main(int argc, char** argv) {
   fuse_args args = FUSE_ARGS_INIT(argc, argv);
   if (fuse_opt_parse(&args, &options, kOptions, takeSource) != 0 || source.empty()) {
-    std::fprintf(stderr, "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [FUSE options]\n",
+    std::fprintf(stderr,
+                 "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [--tell-fd=N] [FUSE options]\n",
                  argv[0]);
     return 2;
   }
@@ -147,6 +166,7 @@ int main(int argc, char** argv) {
   action.sa_handler = onSignal;
   ::sigaction(SIGUSR1, &action, nullptr);
   ::sigaction(SIGUSR2, &action, nullptr);
+  ::signal(SIGPIPE, SIG_IGN);  // a test that stopped listening must not end the mount
   fuse_operations operations{};
   operations.init = init;
   operations.getattr = getattr;

@@ -1,16 +1,21 @@
 #pragma once
 // Mounts the delay file system (tests/delay_fs) over a folder for one test, and always takes it
 // down again: the daemon is told to answer again, the mount is detached, the daemon ended.
-// Every wait has a deadline, so a broken mount can fail a test but never hang the suite.
+// Every wait has a deadline, so a broken mount can fail a test but never hang the suite. The daemon
+// tells, through a pipe, when it has begun to hang and when a request is held, so a test waits for
+// those events rather than for a time.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -51,8 +56,14 @@ class DelayFsMount {
       error_ = "no mount point " + mountPoint;
       return;
     }
+    int tell[2];
+    if (::pipe2(tell, O_CLOEXEC) != 0) {
+      error_ = "no pipe for the delay file system";
+      return;
+    }
+    told_ = tell[0];
     std::vector<std::string> args = {
-        RAVNEL_DELAY_FS,   source, mountPoint, "-f", "--delay-ms=" + std::to_string(settings.delayMs),
+        RAVNEL_DELAY_FS,   source, mountPoint, "-f", "--delay-ms=" + std::to_string(settings.delayMs), "--tell-fd=3",
         "-omax_threads=64"};
     if (settings.noTypes) args.push_back("--no-types");
     if (settings.directIo) args.push_back("--direct-io");
@@ -64,8 +75,10 @@ class DelayFsMount {
     // Its chatter (libfuse warns of its own defaults, and of a mount already taken down) is noise here.
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, tell[1], 3);
     if (posix_spawn(&daemon_, argv[0], &actions, nullptr, argv.data(), environ) != 0) daemon_ = -1;
     posix_spawn_file_actions_destroy(&actions);
+    ::close(tell[1]);
     if (daemon_ < 0) {
       error_ = "cannot start " + args[0];
       return;
@@ -91,15 +104,31 @@ class DelayFsMount {
 #endif
   }
 
-  ~DelayFsMount() { unmount(); }
+  ~DelayFsMount() {
+    unmount();
+    if (told_ >= 0) ::close(told_);
+  }
   DelayFsMount(const DelayFsMount&) = delete;
   DelayFsMount& operator=(const DelayFsMount&) = delete;
 
   const std::string& error() const { return error_; }
   bool ok() const { return error_.empty(); }
 
-  void hang() { signal(SIGUSR1); }
-  void answerAgain() { signal(SIGUSR2); }
+  // Makes every later request hang; false if the daemon did not say within 10 s that it does.
+  bool hang() {
+    hungBefore_ = seen_['w'];
+    const int target = seen_['h'] + 1;
+    signal(SIGUSR1);
+    return awaitTold('h', target);
+  }
+  // Answers again, the held requests included.
+  bool answerAgain() {
+    const int target = seen_['a'] + 1;
+    signal(SIGUSR2);
+    return awaitTold('a', target);
+  }
+  // True once a request has been held since hang(), false if none was within 10 s.
+  bool awaitHeldRequest() { return awaitTold('w', hungBefore_ + 1); }
 
   // True while the kernel's mount table lists the mount point.
   bool mounted() const {
@@ -143,9 +172,30 @@ class DelayFsMount {
     if (daemon_ > 0) ::kill(daemon_, number);
   }
 
+  // Reads what the daemon told until it has said `what` `count` times in all.
+  bool awaitTold(char what, int count) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (seen_[what] < count) {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+      if (told_ < 0 || left <= 0) return false;
+      pollfd ready{told_, POLLIN, 0};
+      const int polled = ::poll(&ready, 1, static_cast<int>(left));
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) return false;
+      char byte = 0;
+      if (::read(told_, &byte, 1) != 1) return false;  // the daemon is gone
+      ++seen_[byte];
+    }
+    return true;
+  }
+
   std::string mountPoint_;
   std::string error_;
   pid_t daemon_ = -1;
+  int told_ = -1;             // the pipe's end the daemon tells on
+  std::map<char, int> seen_;  // what it told so far, by byte
+  int hungBefore_ = 0;        // requests held before the last hang()
 };
 
 }  // namespace ravnel::testing

@@ -76,7 +76,7 @@ TEST_P(ShareWalkRows, ReadAheadGivesTheRowsOfTheWalkOneDirectoryAtATime) {
   file("top.Mp3");
   fs::create_directory_symlink(source, fs::path(source) / "big" / "loop");
   fs::create_symlink(source + "/top.Mp3", fs::path(source) / "link.mp3");
-  mountShare(GetParam().settings);
+  ASSERT_NO_FATAL_FAILURE(mountShare(GetParam().settings));
 
   ScanLists local, oneAtATime, readAhead;
   DiskDirectoryReader localReader(source);
@@ -96,30 +96,30 @@ INSTANTIATE_TEST_SUITE_P(DelayShare, ShareWalkRows,
                                            ShareCase{"listings_without_entry_types", {1, true}}),
                          [](const ::testing::TestParamInfo<ShareCase>& info) { return std::string(info.param.what); });
 
-// Cancels once asked; counts the folders the walk entered.
+// Cancels once asked.
 class CancelSwitch : public WalkObserver {
  public:
-  void enteringDirectory(const std::string&) override { ++entered; }
   bool cancelled() override { return cancel.load(); }
-  std::atomic<int> entered{0};
   std::atomic<bool> cancel{false};
 };
 
 TEST_F(ShareWalk, CancelReturnsWhileTheShareHasStoppedAnswering) {
   for (int i = 0; i < 20; ++i) file("d" + std::to_string(i) + "/t.mp3");
-  mountShare({1, false});
-  mount->hang();
+  ASSERT_NO_FATAL_FAILURE(mountShare({1, false}));
+  ASSERT_TRUE(mount->hang()) << "the share did not say it stopped answering";
   CancelSwitch observer;
   ScanLists lists;
   auto walk = std::async(std::launch::async, [&] {
     return walkDriveReadingAhead(share, std::make_shared<DiskDirectoryReader>(share), lists, WalkOptions{}, &observer);
   });
-  for (int i = 0; i < 500 && observer.entered == 0; ++i) std::this_thread::sleep_for(1ms);
-  std::this_thread::sleep_for(100ms);
+  const bool held = mount->awaitHeldRequest();
+  if (!held) mount->answerAgain();  // so the walk ends before the test does
+  ASSERT_TRUE(held) << "the walk never asked the share";
   ASSERT_EQ(walk.wait_for(0s), std::future_status::timeout) << "the share answered although it hangs";
   const auto cancelledAt = std::chrono::steady_clock::now();
   observer.cancel = true;
-  const bool returned = walk.wait_for(5s) == std::future_status::ready;
+  // A hung read never returns: any bound tells a Cancel that waits for it; this one is generous.
+  const bool returned = walk.wait_for(20s) == std::future_status::ready;
   const auto took =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - cancelledAt);
   mount->answerAgain();  // so a walk that did not return ends before the test does

@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "platform/qt/track_tags.h"
+#include "playback/time_for.h"
 
 #include <QHelpEvent>
 #include <QListView>
@@ -33,10 +34,7 @@ QString toolTipText(const std::string& path, const Mp3Tags* tags) {
       lines << line(artists);
     }
     if (!tags->album.empty()) lines << line(tags->album);
-    if (tags->lengthSeconds > 0) {
-      const long total = std::lround(tags->lengthSeconds);
-      lines << QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
-    }
+    if (tags->lengthSeconds > 0) lines << QString::fromStdString(clockText(tags->lengthSeconds));
   }
   lines << QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));
   // As plain text: a title like "<b>x</b>" is shown as written, not as markup.

@@ -45,6 +45,13 @@ std::string timeText(double seconds) {
   return "Time: " + twoPlaces(minutes) + ":" + twoPlaces(rest);
 }
 
+std::string clockText(double seconds) {
+  if (!(seconds > 0.0)) seconds = 0.0;  // NaN too
+  const long long total = std::llround(std::min(seconds, static_cast<double>(std::numeric_limits<int32_t>::max())));
+  const long long rest = total % 60;
+  return std::to_string(total / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
 long long timeTextKey(double seconds) {
   const double halves = seconds * 2.0;
   if (!std::isfinite(halves) || std::fabs(halves) > 1e15) return std::numeric_limits<long long>::min();

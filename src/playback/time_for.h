@@ -12,4 +12,8 @@ std::string timeText(double seconds);
 // own. Lets a 1 ms timer skip formatting a text that cannot have changed.
 long long timeTextKey(double seconds);
 
+// A position or a length as the seek bar and the playlist's tooltips show it: "M:SS", to the
+// nearest whole second (halves up), never below zero.
+std::string clockText(double seconds);
+
 }  // namespace ravnel

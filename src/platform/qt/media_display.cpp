@@ -2,6 +2,7 @@
 
 #include "platform/qt/seek_bar.h"
 #include "platform/qt/status_line.h"
+#include "playback/time_for.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -86,7 +87,7 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
   });
   connect(seekBar_, &QSlider::sliderReleased, this, [this] { seekTo(seekBar_->value()); });
   connect(seekBar_, &QSlider::sliderMoved, this, [this](int value) {
-    time_->setText(clockText(value / 1000.0) + QStringLiteral(" / ") + clockText(player_.duration()));
+    time_->setText(QString::fromStdString(clockText(value / 1000.0) + " / " + clockText(player_.duration())));
   });
   connect(volume_, &QSlider::valueChanged, this, [this](int value) { player_.setVolume(value / 100.0); });
 
@@ -150,8 +151,9 @@ void MediaDisplay::refresh() {
     const QSignalBlocker quiet(seekBar_);
     seekBar_->setRange(0, barMilliseconds(length));
     seekBar_->setValue(barMilliseconds(std::min(position, length)));
-    time_->setText(player_.fileName().empty() ? QString()
-                                              : clockText(position) + QStringLiteral(" / ") + clockText(length));
+    time_->setText(player_.fileName().empty()
+                       ? QString()
+                       : QString::fromStdString(clockText(position) + " / " + clockText(length)));
   }
   seekBar_->setEnabled(length > 0);
   {

@@ -1,7 +1,5 @@
 #include "platform/qt/search_box.h"
 
-#include "text/letter_case.h"
-
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -10,16 +8,6 @@
 #include <algorithm>
 
 namespace ravnel {
-
-int firstRowStartingWith(const StringList& sortedRows, std::string_view text) {
-  const auto& rows = sortedRows.rows();
-  // Rows that start with text (ignoring case) are contiguous and begin where text itself would sort.
-  const auto first = std::lower_bound(rows.begin(), rows.end(), text, [](std::string_view row, std::string_view t) {
-    return compareIgnoringCase(row, t) < 0;
-  });
-  if (first == rows.end() || !startsWithIgnoringCase(*first, text)) return StringList::kNoRow;
-  return static_cast<int>(first - rows.begin());
-}
 
 SearchBox::SearchBox(QWidget* parent)
     : QWidget(parent), model_(state_.rows, this), edit_(new QLineEdit(this)), list_(new QListView(this)) {
@@ -69,7 +57,7 @@ void SearchBox::clear() {
 }
 
 void SearchBox::follow() {
-  state_.rows.setCurrentRow(state_.text.empty() ? StringList::kNoRow : firstRowStartingWith(state_.rows, state_.text));
+  state_.follow();
   showCurrentRow();
 }
 

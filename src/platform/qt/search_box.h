@@ -11,9 +11,6 @@ class QListView;
 
 namespace ravnel {
 
-// The first row that starts with text, ignoring case, in rows sorted case-insensitively; or kNoRow.
-int firstRowStartingWith(const StringList& sortedRows, std::string_view text);
-
 class SearchBox : public QWidget {
   Q_OBJECT
  public:

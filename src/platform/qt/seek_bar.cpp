@@ -1,5 +1,7 @@
 #include "platform/qt/seek_bar.h"
 
+#include "playback/time_for.h"
+
 #include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QStyle>
@@ -45,11 +47,6 @@ QAccessibleInterface* seekBarFactory(const QString& className, QObject* object) 
 
 }  // namespace
 
-QString clockText(double seconds) {
-  const long total = std::lround(std::max(0.0, seconds));
-  return QStringLiteral("%1:%2").arg(total / 60).arg(total % 60, 2, 10, QLatin1Char('0'));
-}
-
 SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
   static const bool installed = [] {
     QAccessible::installFactory(seekBarFactory);
@@ -62,8 +59,8 @@ SeekBar::SeekBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {
 }
 
 QString SeekBar::valueText() const {
-  return clockText(value() / kMillisecondsPerSecond) + QStringLiteral(" of ") +
-         clockText(maximum() / kMillisecondsPerSecond);
+  return QString::fromStdString(clockText(value() / kMillisecondsPerSecond) + " of " +
+                                clockText(maximum() / kMillisecondsPerSecond));
 }
 
 void SeekBar::mousePressEvent(QMouseEvent* event) {

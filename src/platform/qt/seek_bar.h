@@ -6,9 +6,6 @@
 
 namespace ravnel {
 
-// Minutes and seconds, "m:ss", of a time in seconds (negative times read as 0:00).
-QString clockText(double seconds);
-
 class SeekBar : public QSlider {
   Q_OBJECT
  public:

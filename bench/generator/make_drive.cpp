@@ -1,10 +1,15 @@
-// Writes a synthetic drive for the walk benchmarks: 20,000 folders, 30,000 MP3 files (some named
-// .MP3 or .Mp3), 100,000 other files, dot-folders and deep chains of folders. All files are empty;
-// the walk only reads names. The same seed always gives the same drive. --scale N divides every
-// count by N (--scale 10: 2,000 folders, 3,000 MP3 files, 10,000 others, one deep chain), for the
-// slow-share benchmarks.
+// Writes a synthetic drive for the walk benchmarks. All files are empty; the walk only reads names.
+// The same seed always gives the same drive. --scale N divides every count by N. The shapes:
 //
-//   bench_make_drive DIR [--seed N] [--scale N]
+//   bushy      (the default) 20,000 folders, 30,000 MP3 files (some named .MP3 or .Mp3), 100,000
+//              other files, dot-folders, deep chains of folders; folders hang below shallow ones,
+//              like artist / album / disc trees (--scale 10: 2,000 folders, one deep chain)
+//   deep       20,000 folders, each below a random earlier one (deep and uneven: a few long
+//              branches, many short ones), 30,000 MP3 and 60,000 other files
+//   wide-one   one folder of 20,000 files, 15,000 of them MP3
+//   wide-many  1,000 folders side by side in the root, 1 to 6 MP3 files and 0 to 3 others each
+//
+//   bench_make_drive DIR [--seed N] [--scale N] [--shape bushy|deep|wide-one|wide-many]
 #include "support/synthetic_names.h"
 
 #include <algorithm>
@@ -22,6 +27,8 @@
 namespace {
 
 using ravnel::bench::NameSource;
+
+enum class Shape { Bushy, Deep, WideOne, WideMany };
 
 int folderCount = 20000;
 int mp3Count = 30000;
@@ -59,27 +66,39 @@ std::string join(const std::string& root, const std::string& relative) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: %s DIR [--seed N] [--scale N]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s DIR [--seed N] [--scale N] [--shape bushy|deep|wide-one|wide-many]\n", argv[0]);
     return 2;
   }
   const std::string root = argv[1];
   std::uint32_t seed = 1;
+  int scale = 1;
+  Shape shape = Shape::Bushy;
   for (int i = 2; i + 1 < argc; i += 2) {
-    const std::string option = argv[i];
-    const unsigned long value = std::strtoul(argv[i + 1], nullptr, 10);
+    const std::string option = argv[i], value = argv[i + 1];
     if (option == "--seed") {
-      seed = static_cast<std::uint32_t>(value);
-    } else if (option == "--scale" && value >= 1) {
-      const int scale = static_cast<int>(value);
-      folderCount /= scale;
-      mp3Count /= scale;
-      otherCount /= scale;
-      chainCount = std::max(1, chainCount / scale);
+      seed = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
+    } else if (option == "--scale" && std::atoi(value.c_str()) >= 1) {
+      scale = std::atoi(value.c_str());
+    } else if (option == "--shape" && (value == "bushy" || value == "deep" || value == "wide-one" ||
+                                       value == "wide-many")) {
+      shape = value == "bushy"     ? Shape::Bushy
+              : value == "deep"    ? Shape::Deep
+              : value == "wide-one" ? Shape::WideOne
+                                    : Shape::WideMany;
     } else {
-      std::fprintf(stderr, "usage: %s DIR [--seed N] [--scale N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s DIR [--seed N] [--scale N] [--shape bushy|deep|wide-one|wide-many]\n",
+                   argv[0]);
       return 2;
     }
   }
+  if (shape == Shape::Deep) otherCount = 60000;
+  if (shape == Shape::WideOne) folderCount = 1, mp3Count = 15000, otherCount = 5000;
+  if (shape == Shape::WideMany) folderCount = 1000;
+  if (shape != Shape::Bushy) chainCount = 0;
+  folderCount = std::max(1, folderCount / scale);
+  mp3Count /= scale;
+  otherCount /= scale;
+  if (chainCount) chainCount = std::max(1, chainCount / scale);
 
   std::error_code error;
   if (std::filesystem::exists(root, error) && !std::filesystem::is_empty(root, error)) {
@@ -104,13 +123,17 @@ int main(int argc, char** argv) {
     }
     chainEnds.push_back(folders.size() - 1);
   }
-  // Parents are drawn from the folders made so far, shallow ones only, so the tree is bushy like
-  // artist / album / disc folders. About 2% are dot-folders.
+  // Parents are drawn from the folders made so far: for a bushy tree shallow ones only, like
+  // artist / album / disc folders; for a deep one any; for a wide one the root. About 2% are
+  // dot-folders.
   std::vector<std::size_t> parents{0};
   int serial = 0;
   while (static_cast<int>(folders.size()) - 1 < folderCount) {
-    const Folder& parent = folders[parents[names.below(static_cast<std::uint32_t>(parents.size()))]];
-    const bool dot = names.chance(2);
+    const std::size_t drawn = shape == Shape::Bushy ? parents[names.below(static_cast<std::uint32_t>(parents.size()))]
+                              : shape == Shape::Deep ? names.below(static_cast<std::uint32_t>(folders.size()))
+                                                     : 0;
+    const Folder& parent = folders[drawn];
+    const bool dot = shape != Shape::WideOne && names.chance(2);
     std::string name = names.folderName(serial++);
     if (dot) name.insert(name.begin(), '.');
     Folder folder{parent.path.empty() ? name : parent.path + "/" + name, parent.depth + 1, parent.hidden || dot};
@@ -130,19 +153,35 @@ int main(int argc, char** argv) {
     if (name.compare(name.size() - 4, 4, ".mp3") != 0) ++upperMp3;
   };
   int mp3 = 0;
-  for (std::size_t end : chainEnds) place(folders[end], names.trackName(mp3++), true);
-  for (int i = 0; i < 5; ++i) place(folders[0], names.trackName(mp3++), true);  // in the root itself
-  while (mp3 < mp3Count) {
-    const Folder& folder = folders[1 + names.below(folderCount)];
-    place(folder, names.trackName(mp3++), true);
+  if (shape == Shape::WideMany) {
+    // A few files in every folder, and none in the root.
+    int other = 0;
+    for (std::size_t i = 1; i < folders.size(); ++i) {
+      for (std::uint32_t n = 1 + names.below(6); n > 0; --n) place(folders[i], names.trackName(mp3++), true);
+      for (std::uint32_t n = names.below(4); n > 0; --n) place(folders[i], names.otherName(other++), false);
+    }
+    otherCount = other;
+  } else {
+    for (std::size_t end : chainEnds) place(folders[end], names.trackName(mp3++), true);
+    const bool oneFolder = shape == Shape::WideOne;  // all of it in the root's one folder
+    for (int i = 0; i < 5 && !oneFolder; ++i) place(folders[0], names.trackName(mp3++), true);  // the root's own
+    while (mp3 < mp3Count) {
+      const Folder& folder = folders[1 + names.below(folderCount)];
+      place(folder, names.trackName(mp3++), true);
+    }
+    for (int i = 0; i < otherCount; ++i)
+      place(folders[oneFolder ? 1 : names.below(folderCount + 1)], names.otherName(i), false);
   }
-  for (int i = 0; i < otherCount; ++i) place(folders[names.below(folderCount + 1)], names.otherName(i), false);
 
-  int hiddenFolders = 0;
-  for (const Folder& folder : folders) hiddenFolders += folder.hidden;
+  int hiddenFolders = 0, deepest = 0;
+  for (const Folder& folder : folders) {
+    hiddenFolders += folder.hidden;
+    deepest = std::max(deepest, folder.depth);
+  }
   std::printf(
       "%s: %d folders (%d hidden), %d MP3 files (%d in hidden folders, %d named .MP3 or .Mp3), "
-      "%d other files, deepest chain %d levels\n",
-      root.c_str(), folderCount, hiddenFolders, visibleMp3 + hiddenMp3, hiddenMp3, upperMp3, otherCount, kChainDepth);
+      "%d other files, deepest folder %d levels down\n",
+      root.c_str(), static_cast<int>(folders.size()) - 1, hiddenFolders, visibleMp3 + hiddenMp3, hiddenMp3, upperMp3,
+      otherCount, deepest);
   return 0;
 }

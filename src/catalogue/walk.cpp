@@ -22,8 +22,8 @@ namespace {
 
 // One directory on the walk's own stack (an explicit stack, so a deep tree cannot overflow the
 // thread's stack).
-struct Frame {
-  explicit Frame(std::string directory) : path(std::move(directory)) {}
+struct StackedDirectory {
+  explicit StackedDirectory(std::string directory) : path(std::move(directory)) {}
   std::string path;
   bool read = false;
   std::vector<std::string> subdirectories;  // sorted; taken from the back, last name first
@@ -31,11 +31,11 @@ struct Frame {
 };
 
 // Appends one directory's files; false when the lists are full.
-bool appendFiles(const Frame& frame, ScanLists& lists, const WalkOptions& options, WalkResult& result,
+bool appendFiles(const StackedDirectory& directory, ScanLists& lists, const WalkOptions& options, WalkResult& result,
                  WalkObserver* observer) {
-  if (frame.files.empty()) return true;
-  const std::string prefix = folderPrefix(frame.path, options.separator);
-  for (const std::string& name : frame.files) {
+  if (directory.files.empty()) return true;
+  const std::string prefix = folderPrefix(directory.path, options.separator);
+  for (const std::string& name : directory.files) {
     // The three lists grow together, so one full list means all are.
     if (lists.lstFoundFiles.full() || lists.List11.full() || (options.collectFileNames && lists.List12.full()))
       return false;
@@ -53,10 +53,10 @@ bool appendFiles(const Frame& frame, ScanLists& lists, const WalkOptions& option
 WalkResult walkListings(const std::string& root, const FetchListing& fetch, ScanLists& lists,
                         const WalkOptions& options, WalkObserver* observer) {
   WalkResult result;
-  std::vector<Frame> stack;
+  std::vector<StackedDirectory> stack;
   stack.emplace_back(root);
   while (!stack.empty()) {
-    Frame& top = stack.back();
+    StackedDirectory& top = stack.back();
     if (!top.read) {
       if (observer && observer->cancelled()) {
         result.end = WalkEnd::Cancelled;

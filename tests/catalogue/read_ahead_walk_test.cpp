@@ -113,27 +113,60 @@ class ReplayReader : public DirectoryReader {
   std::map<std::string, ReadResult> given_;
 };
 
-std::shared_ptr<TreeReader> generatedTree(std::uint32_t seed, int directories) {
+// The shapes of share the readers must keep busy on.
+enum class TreeShape {
+  Uneven,  // each folder below a random earlier one: a few long branches, many short ones
+  Bushy,   // folders below shallow ones only, like artist / album / disc
+  Wide,    // every folder in the root, and one of them holding a great many files
+  Chains,  // a bushy top with long chains of single folders hanging from it
+};
+
+struct NamedTreeShape {
+  TreeShape shape;
+  const char* name;
+};
+constexpr NamedTreeShape kTreeShapes[] = {{TreeShape::Uneven, "uneven"},
+                                          {TreeShape::Bushy, "bushy"},
+                                          {TreeShape::Wide, "wide"},
+                                          {TreeShape::Chains, "chains"}};
+
+std::shared_ptr<TreeReader> generatedTree(std::uint32_t seed, int directories, TreeShape shape = TreeShape::Uneven) {
   auto reader = std::make_shared<TreeReader>();
   testing::ScanGenerator random(seed);
   reader->seed(seed);
   std::vector<std::string> paths = {"/d"};
+  std::vector<std::string> shallow = {"/d"};  // at most two levels down, for the bushy shapes
   reader->tree["/d"] = {};
-  for (int i = 1; i < directories; ++i) {
-    const std::string parent = paths[static_cast<std::size_t>(random.number(0, static_cast<int>(paths.size()) - 1))];
-    std::string name = random.word();
-    if (random.chance(0.5)) name += std::to_string(i);
+  const auto add = [&](const std::string& parent, std::string name) {
     const std::string path = parent + "/" + name;
-    if (reader->tree.count(path)) continue;
-    reader->tree[parent].subdirectories.push_back(name);
+    if (reader->tree.count(path)) return std::string();
+    reader->tree[parent].subdirectories.push_back(std::move(name));
     reader->tree[path] = {};
     paths.push_back(path);
+    if (std::count(path.begin(), path.end(), '/') <= 3) shallow.push_back(path);
+    return path;
+  };
+  const auto anyOf = [&](const std::vector<std::string>& from) {
+    return from[static_cast<std::size_t>(random.number(0, static_cast<int>(from.size()) - 1))];
+  };
+  for (int i = 1; i < directories && static_cast<int>(paths.size()) < directories; ++i) {
+    const std::string parent = shape == TreeShape::Uneven ? anyOf(paths) : shape == TreeShape::Wide ? "/d" : anyOf(shallow);
+    std::string name = random.word();
+    if (random.chance(0.5)) name += std::to_string(i);
+    if (shape == TreeShape::Chains && random.chance(0.1)) {
+      std::string link = add(parent, name);
+      for (int level = 0; !link.empty() && level < 30; ++level) link = add(link, "level" + std::to_string(level));
+      continue;
+    }
+    add(parent, name);
   }
   for (auto& [path, listing] : reader->tree) {
     std::set<std::string> names;
     const int files = random.number(0, 6);
     for (int f = 0; f < files; ++f) names.insert(random.fileName());
     listing.mp3Files.assign(names.begin(), names.end());
+    if (shape == TreeShape::Wide && paths.size() > 1 && path == paths[1])
+      for (int f = 0; f < 3000; ++f) listing.mp3Files.push_back("many " + std::to_string(f) + ".mp3");
     std::shuffle(listing.mp3Files.begin(), listing.mp3Files.end(), std::mt19937(seed));
     std::shuffle(listing.subdirectories.begin(), listing.subdirectories.end(), std::mt19937(seed + 1));
     if (path != "/d" && random.chance(0.03)) reader->unreadable.insert(path);
@@ -177,39 +210,49 @@ void PrintTo(const PoolShape& shape, std::ostream* out) { *out << shape.what; }
 
 class ReadAheadWalk : public ::testing::TestWithParam<PoolShape> {};
 
+// Forty trees of the uneven shape, ten of each other.
+std::uint32_t seedsFor(TreeShape shape) { return shape == TreeShape::Uneven ? 40 : 10; }
+
 TEST_P(ReadAheadWalk, GivesTheSequentialWalksRowsOnGeneratedTrees) {
-  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const auto tree = generatedTree(seed, 1 + static_cast<int>(seed * 7 % 300));
-    const auto reference = tree->copy();
-    const Walked expected = sequential(*reference);
-    const Walked ahead = readingAhead(tree, GetParam().limits);
-    expectSameRows(ahead, expected);
-    // Each directory is read once, and only those the walk itself reads.
-    std::map<std::string, int> once;
-    for (const auto& [path, count] : reference->reads()) once[path] = 1;
-    EXPECT_EQ(tree->reads(), once);
+  for (const auto& [shape, name] : kTreeShapes) {
+    for (std::uint32_t seed = 1; seed <= seedsFor(shape); ++seed) {
+      SCOPED_TRACE(std::string(name) + " tree, seed " + std::to_string(seed));
+      const auto tree = generatedTree(seed, 1 + static_cast<int>(seed * 7 % 300), shape);
+      const auto reference = tree->copy();
+      const Walked expected = sequential(*reference);
+      const Walked ahead = readingAhead(tree, GetParam().limits);
+      expectSameRows(ahead, expected);
+      // Each directory is read once, and only those the walk itself reads.
+      std::map<std::string, int> once;
+      for (const auto& [path, count] : reference->reads()) once[path] = 1;
+      EXPECT_EQ(tree->reads(), once);
+    }
   }
 }
 
 TEST_P(ReadAheadWalk, TreesChangingWhileWalkedGiveTheOrderOfWhatWasRead) {
-  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
-    const auto tree = generatedTree(seed, 150);
-    tree->changeChance = 0.3;
-    const Walked ahead = readingAhead(tree, GetParam().limits);
-    for (const auto& [path, count] : tree->reads()) EXPECT_EQ(count, 1) << path;
-    // The same rows as walking, one directory at a time, the very listings the readers were given.
-    ReplayReader replay(tree->given());
-    expectSameRows(ahead, sequential(replay));
+  for (const auto& [shape, name] : kTreeShapes) {
+    for (std::uint32_t seed = 1; seed <= seedsFor(shape); ++seed) {
+      SCOPED_TRACE(std::string(name) + " tree, seed " + std::to_string(seed));
+      const auto tree = generatedTree(seed, 150, shape);
+      tree->changeChance = 0.3;
+      const Walked ahead = readingAhead(tree, GetParam().limits);
+      for (const auto& [path, count] : tree->reads()) EXPECT_EQ(count, 1) << path;
+      // The same rows as walking, one directory at a time, the very listings the readers were given.
+      ReplayReader replay(tree->given());
+      expectSameRows(ahead, sequential(replay));
+    }
   }
 }
 
 TEST_P(ReadAheadWalk, FailureAndListFullEndTheWalkAsTheSequentialWalkDoes) {
-  auto tree = generatedTree(7, 200);
-  tree->failing[std::next(tree->tree.begin(), 50)->first] = "Input/output error";
-  auto reference = tree->copy();
-  expectSameRows(readingAhead(tree, GetParam().limits), sequential(*reference));
+  for (const auto& [shape, name] : kTreeShapes) {
+    SCOPED_TRACE(std::string(name) + " tree");
+    auto tree = generatedTree(7, 200, shape);
+    tree->failing[std::next(tree->tree.begin(), 50)->first] = "Input/output error";
+    auto reference = tree->copy();
+    expectSameRows(readingAhead(tree, GetParam().limits), sequential(*reference));
+  }
 
   auto full = generatedTree(8, 30);
   std::vector<std::string> many;
@@ -217,7 +260,7 @@ TEST_P(ReadAheadWalk, FailureAndListFullEndTheWalkAsTheSequentialWalkDoes) {
   full->tree["/d/one"] = {{}, many};
   full->tree["/d/two"] = {{}, many};
   full->tree["/d"].subdirectories.insert(full->tree["/d"].subdirectories.end(), {"one", "two"});
-  reference = full->copy();
+  const auto reference = full->copy();
   const Walked ahead = readingAhead(full, GetParam().limits);
   EXPECT_EQ(ahead.result.end, WalkEnd::ListFull);
   expectSameRows(ahead, sequential(*reference));
@@ -244,6 +287,54 @@ TEST(ReadAheadWalkOrder, FolderScanAndRootWithTrailingSeparator) {
   EXPECT_EQ(lists.lstFoundFiles.rows(), (Rows{"/m/c.mp3", "/a/z.MP3", "/a.mp3", "/b.mp3"}));
   EXPECT_EQ(lists.List11.rows(), (Rows{"/m/", "/a/", "/", "/"}));
   EXPECT_EQ(lists.List12.rows(), (Rows{"kept from the last file scan"}));
+}
+
+// Holds the read of one directory until every other directory of the tree has been read (or 10 s
+// have passed), and says which it was.
+class SlowFirstReader : public DirectoryReader {
+ public:
+  SlowFirstReader(std::shared_ptr<TreeReader> tree, std::string slow) : tree_(std::move(tree)), slow_(std::move(slow)) {}
+  ReadResult read(const std::string& path) override {
+    if (path == slow_) {
+      std::unique_lock lock(mutex_);
+      const std::size_t others = tree_->tree.size() - 1;
+      othersReadFirst = changed_.wait_for(lock, 10s, [&] { return others_ == others; });
+    }
+    ReadResult result = tree_->read(path);
+    if (path != slow_) {
+      std::lock_guard lock(mutex_);
+      ++others_;
+      changed_.notify_all();
+    }
+    return result;
+  }
+  bool othersReadFirst = false;  // set during the slow read
+
+ private:
+  std::shared_ptr<TreeReader> tree_;
+  std::string slow_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::size_t others_ = 0;
+};
+
+// How far the readers run ahead is not tied to the walk's order: while the walk waits on the first
+// directory it enters, the thousands after it are read.
+TEST(ReadAheadWalkOrder, TheRestOfTheTreeIsReadWhileTheWalkWaitsOnOneSlowDirectory) {
+  for (const auto& [shape, name] : kTreeShapes) {
+    SCOPED_TRACE(std::string(name) + " tree");
+    auto tree = generatedTree(3, 3000, shape);
+    tree->unreadable.clear();
+    tree->tree["/d"].subdirectories.push_back("~slow");  // sorts last: the walk enters it first
+    tree->tree["/d/~slow"] = {{}, {"slow.mp3"}};
+    const auto reference = tree->copy();
+    auto slow = std::make_shared<SlowFirstReader>(tree, "/d/~slow");
+    ReadAheadLimits limits;  // as the window has them, but fewer readers
+    limits.readers = 4;
+    const Walked ahead = readingAhead(slow, limits);
+    EXPECT_TRUE(slow->othersReadFirst);
+    expectSameRows(ahead, sequential(*reference));
+  }
 }
 
 // A directory whose read never returns until the test lets it.

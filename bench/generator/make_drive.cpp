@@ -79,15 +79,14 @@ int main(int argc, char** argv) {
       seed = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 10));
     } else if (option == "--scale" && std::atoi(value.c_str()) >= 1) {
       scale = std::atoi(value.c_str());
-    } else if (option == "--shape" && (value == "bushy" || value == "deep" || value == "wide-one" ||
-                                       value == "wide-many")) {
-      shape = value == "bushy"     ? Shape::Bushy
-              : value == "deep"    ? Shape::Deep
+    } else if (option == "--shape" &&
+               (value == "bushy" || value == "deep" || value == "wide-one" || value == "wide-many")) {
+      shape = value == "bushy"      ? Shape::Bushy
+              : value == "deep"     ? Shape::Deep
               : value == "wide-one" ? Shape::WideOne
                                     : Shape::WideMany;
     } else {
-      std::fprintf(stderr, "usage: %s DIR [--seed N] [--scale N] [--shape bushy|deep|wide-one|wide-many]\n",
-                   argv[0]);
+      std::fprintf(stderr, "usage: %s DIR [--seed N] [--scale N] [--shape bushy|deep|wide-one|wide-many]\n", argv[0]);
       return 2;
     }
   }
@@ -129,7 +128,7 @@ int main(int argc, char** argv) {
   std::vector<std::size_t> parents{0};
   int serial = 0;
   while (static_cast<int>(folders.size()) - 1 < folderCount) {
-    const std::size_t drawn = shape == Shape::Bushy ? parents[names.below(static_cast<std::uint32_t>(parents.size()))]
+    const std::size_t drawn = shape == Shape::Bushy  ? parents[names.below(static_cast<std::uint32_t>(parents.size()))]
                               : shape == Shape::Deep ? names.below(static_cast<std::uint32_t>(folders.size()))
                                                      : 0;
     const Folder& parent = folders[drawn];

@@ -58,8 +58,8 @@ WalkRun walkOnce(const std::string& root, bool readAhead, ReadAheadTrace* trace 
   if (readAhead) {
     ReadAheadLimits traced = limits();
     traced.trace = trace;
-    result = walkDriveReadingAhead(root, std::make_shared<DiskDirectoryReader>(root), lists, WalkOptions{}, nullptr,
-                                   traced);
+    result =
+        walkDriveReadingAhead(root, std::make_shared<DiskDirectoryReader>(root), lists, WalkOptions{}, nullptr, traced);
   } else {
     DiskDirectoryReader reader(root);
     result = walkDrive(root, reader, lists, WalkOptions{});
@@ -74,10 +74,11 @@ void printTrace(const ReadAheadTrace& trace) {
   std::sort(idle.begin(), idle.end());
   double busy = 0;
   for (double b : trace.readerBusy) busy += b;
-  std::printf("TRACE walk %.1f ms; readers busy %.0f %% of their time; idle per reader %.1f / %.1f / %.1f ms "
-              "(least / median / most); the walk waited %.1f ms for %d directories\n",
-              trace.seconds * 1e3, 100 * busy / (trace.seconds * static_cast<double>(idle.size())), idle.front() * 1e3,
-              median(idle) * 1e3, idle.back() * 1e3, trace.walkWaiting * 1e3, trace.walkWaits);
+  std::printf(
+      "TRACE walk %.1f ms; readers busy %.0f %% of their time; idle per reader %.1f / %.1f / %.1f ms "
+      "(least / median / most); the walk waited %.1f ms for %d directories\n",
+      trace.seconds * 1e3, 100 * busy / (trace.seconds * static_cast<double>(idle.size())), idle.front() * 1e3,
+      median(idle) * 1e3, idle.back() * 1e3, trace.walkWaiting * 1e3, trace.walkWaits);
   std::printf("TRACE slice  known  reading  held  walk waiting\n");
   constexpr int kSlices = 10;
   for (int slice = 0; slice < kSlices; ++slice) {

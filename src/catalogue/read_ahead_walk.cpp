@@ -58,7 +58,7 @@ struct ReadAheadPool {
   std::unordered_map<std::string, Place> known;
   std::vector<Known> soonestWalked;  // a heap
   std::deque<std::string> longestKnown;
-  std::vector<std::vector<std::string>> branchOf;  // per reader going down a branch of its own
+  std::vector<std::vector<std::string>> branchOf;    // per reader going down a branch of its own
   std::optional<Known> neededNow;                    // the walk waits for it: read next
   std::unordered_set<std::string> reading;           // being read now
   std::unordered_map<std::string, ReadResult> held;  // read, not yet walked

@@ -24,9 +24,9 @@ namespace ravnel {
 struct ReadAheadTrace;
 
 struct ReadAheadLimits {
-  int readers = 16;               // threads reading directories
-  int directoriesAhead = 65536;   // directories read (or being read) and not yet walked
-  int stopWaitMilliseconds = 50;  // at the end, how long to wait for readers still in a read
+  int readers = 16;                 // threads reading directories
+  int directoriesAhead = 65536;     // directories read (or being read) and not yet walked
+  int stopWaitMilliseconds = 50;    // at the end, how long to wait for readers still in a read
   ReadAheadTrace* trace = nullptr;  // for the benchmarks: where the time went, filled by the walk
 };
 
@@ -40,12 +40,12 @@ struct ReadAheadTrace {
     int held = 0;     // read, waiting for the walk
     bool walkWaiting = false;
   };
-  std::vector<Sample> samples;       // one each time a read starts or ends
-  std::vector<double> readerIdle;    // per reader: time waiting for work
-  std::vector<double> readerBusy;    // per reader: time inside reads
-  double walkWaiting = 0;            // time the walk waited for a directory
-  int walkWaits = 0;                 // directories it had to wait for
-  double seconds = 0;                // the whole walk
+  std::vector<Sample> samples;     // one each time a read starts or ends
+  std::vector<double> readerIdle;  // per reader: time waiting for work
+  std::vector<double> readerBusy;  // per reader: time inside reads
+  double walkWaiting = 0;          // time the walk waited for a directory
+  int walkWaits = 0;               // directories it had to wait for
+  double seconds = 0;              // the whole walk
 };
 
 struct ReadAheadPool;

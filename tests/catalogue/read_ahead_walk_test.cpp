@@ -150,7 +150,9 @@ std::shared_ptr<TreeReader> generatedTree(std::uint32_t seed, int directories, T
     return from[static_cast<std::size_t>(random.number(0, static_cast<int>(from.size()) - 1))];
   };
   for (int i = 1; i < directories && static_cast<int>(paths.size()) < directories; ++i) {
-    const std::string parent = shape == TreeShape::Uneven ? anyOf(paths) : shape == TreeShape::Wide ? "/d" : anyOf(shallow);
+    const std::string parent = shape == TreeShape::Uneven ? anyOf(paths)
+                               : shape == TreeShape::Wide ? "/d"
+                                                          : anyOf(shallow);
     std::string name = random.word();
     if (random.chance(0.5)) name += std::to_string(i);
     if (shape == TreeShape::Chains && random.chance(0.1)) {
@@ -293,7 +295,8 @@ TEST(ReadAheadWalkOrder, FolderScanAndRootWithTrailingSeparator) {
 // have passed), and says which it was.
 class SlowFirstReader : public DirectoryReader {
  public:
-  SlowFirstReader(std::shared_ptr<TreeReader> tree, std::string slow) : tree_(std::move(tree)), slow_(std::move(slow)) {}
+  SlowFirstReader(std::shared_ptr<TreeReader> tree, std::string slow)
+      : tree_(std::move(tree)), slow_(std::move(slow)) {}
   ReadResult read(const std::string& path) override {
     if (path == slow_) {
       std::unique_lock lock(mutex_);

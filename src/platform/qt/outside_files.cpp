@@ -5,6 +5,7 @@
 #include "platform/audio/mp3_file_check.h"
 #include "playlist/m3u_list.h"
 #include "platform/disk/regular_file.h"
+#include "platform/qt/post_to_thread.h"
 
 #include <filesystem>
 #include <sys/stat.h>
@@ -104,9 +105,8 @@ OutsideFileOpener::~OutsideFileOpener() {
 void OutsideFileOpener::open(std::vector<std::string> urisOrPaths) {
   pool_.start([this, batch = std::move(urisOrPaths)] {
     OutsideFiles files = checkOutsideFiles(batch);
-    // Queued to this object: dropped if it is gone by then (its destructor waits for this task).
-    QMetaObject::invokeMethod(
-        this, [this, files = std::move(files)]() mutable { done_(std::move(files)); }, Qt::QueuedConnection);
+    // Dropped if this object is gone by then (its destructor waits for this task).
+    postToThreadOf(this, [this, files = std::move(files)]() mutable { done_(std::move(files)); });
   });
 }
 

@@ -1,5 +1,7 @@
 #include "platform/qt/track_tags.h"
 
+#include "platform/qt/post_to_thread.h"
+
 namespace ravnel {
 
 TrackTags::TrackTags(QObject* parent) : QObject(parent) {
@@ -18,16 +20,13 @@ const Mp3Tags* TrackTags::find(const std::string& path) {
     pool_.start([this, path] {
       // A read waiting on a hung share gives up when the program ends, instead of holding it.
       std::optional<Mp3Tags> tags = readMp3Tags(path, [this] { return closing_.load(); });
-      // Queued to this object: dropped if it is gone (its destructor waits for this task).
-      QMetaObject::invokeMethod(
-          this,
-          [this, path, tags = std::move(tags)]() mutable {
-            reading_.erase(path);
-            if (read_.size() >= kKept) read_.clear();
-            read_.emplace(path, std::move(tags));
-            emit ready(QString::fromStdString(path));
-          },
-          Qt::QueuedConnection);
+      // Dropped if this object is gone by then (its destructor waits for this task).
+      postToThreadOf(this, [this, path, tags = std::move(tags)]() mutable {
+        reading_.erase(path);
+        if (read_.size() >= kKept) read_.clear();
+        read_.emplace(path, std::move(tags));
+        emit ready(QString::fromStdString(path));
+      });
     });
   }
   return nullptr;

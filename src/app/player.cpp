@@ -12,7 +12,7 @@
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/player_handover.h"
 #include "platform/qt/track_tags.h"
-#include "platform/audio/sdl_audio_device.h"
+#include "platform/audio/output/sdl_output.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -71,7 +71,7 @@ int runPlayer(int argc, char** argv) {
     return 1;
   }
   const QStringList uris = urisFor(line.arguments);
-  SdlAudioDevice::chooseServerLatency();  // before Qt starts its threads
+  SdlOutput::chooseServerLatency();  // before Qt starts its threads
 
   // Qt sees none of our arguments: a file named like one of its options stays a file.
   static int qtArgc = 1;

@@ -1,21 +1,24 @@
 #pragma once
 // The media component: MP3 files decoded by libmpg123 on a decoder thread into a bounded ring,
-// played by SDL's audio callback, with gapless advance from one file to the next.
+// played by an AudioOutput (the sound server's stream, SDL's callback, or a test's fake), with
+// gapless advance from one file to the next.
 //
 // Threads, and where each one's code lives:
 //   window  - every public call, and every notification (through the dispatcher): this class, the
-//             state machine of what the window asked for;
-//   decoder - opens files, decodes, resamples to the device format, fills the ring, notices ends:
-//             DecodePipeline, with FormatConverter as its resampling stage;
-//   audio   - SDL's callback: drains the ring (or writes silence), applies the volume, and by what
-//             it consumes defines the position: Playout, which also holds the shared switches.
+//             state machine of what the window asked for (audio_engine.cpp; what it does with the
+//             decoder's reports in audio_engine_reports.cpp);
+//   decoder - opens files, decodes, resamples to the output's format, fills the ring, notices
+//             ends, opens the output and watches its health: DecodePipeline, with
+//             FormatConverter as its resampling stage;
+//   output  - the output's own thread: takes from the ring (Playout::take, which applies the
+//             volume); what it has played, less what it still holds, is the position.
 //
 // Serials, all counted by the window; a report from the decoder carrying a stale one is dropped:
 //   commandSerial  - every command sent: a device failure counts only if nothing was asked since;
 //   openSerial     - every file given: an open's result counts only for the latest file;
 //   positionSerial - every new file, seek or stop: position, end and decode-failure reports count
 //                    only for where playback was last sent;
-//   gateSerial     - every command that flushes the ring: the callback stays silent until the
+//   gateSerial     - every command that flushes the ring: the output takes nothing until the
 //                    decoder has flushed for the latest one.
 //
 // Gapless rule: when the decoder has pushed the last frame of a file and no more than
@@ -38,6 +41,7 @@
 
 #include "platform/audio/audio_engine_options.h"
 #include "platform/audio/decode_pipeline.h"
+#include "platform/audio/output/audio_output.h"
 #include "platform/audio/playout.h"
 #include "playback/media_player.h"
 
@@ -50,9 +54,11 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   using Dispatcher = std::function<void(std::function<void()>)>;
   using Options = AudioEngineOptions;
 
+  // On the default output (see makeOutput).
   explicit AudioEngine(Dispatcher dispatcher);
   AudioEngine(Dispatcher dispatcher, Options options);
-  // Silences the output at once, closes the device and joins the decoder thread.
+  AudioEngine(Dispatcher dispatcher, Options options, std::unique_ptr<AudioOutput> output);
+  // Silences the output at once, closes it and joins the decoder thread.
   ~AudioEngine() override;
   AudioEngine(const AudioEngine&) = delete;
   AudioEngine& operator=(const AudioEngine&) = delete;
@@ -80,6 +86,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void send(Command command);
   Command stamped(Command::Kind kind, bool flushes);
   void seekNow(double seconds);
+  void setSounding(bool on);
   void post(std::function<void()> closure);
   void firePlayState();
   void fireStatus();
@@ -90,6 +97,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void onEndOfStream(std::uint64_t positionSerial);
   void onDrained(std::uint64_t positionSerial);
   void onDeviceLost();
+  void onDeviceBack();
 
   // Decoder thread: the pipeline's reports, each posted to the window's thread.
   void opened(std::uint64_t openSerial, double duration) override;
@@ -103,11 +111,14 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void deviceStalled() override;
   void deviceResumed() override;
   void deviceLost() override;
+  void deviceBack() override;
 
   // Set in the constructor, then only read.
   const Dispatcher dispatcher_;
-  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // reset by the destructor (window)
-  const std::weak_ptr<int> aliveWeak_ = alive_;            // copied into every posted closure
+  // Lives as long as the engine (reset by the destructor, window): every posted closure holds a
+  // weak copy and runs only while it lives.
+  std::shared_ptr<int> lifetime_ = std::make_shared<int>(0);
+  const std::weak_ptr<int> lifetimeWeak_ = lifetime_;
 
   // Window thread only.
   Listener listener_;
@@ -121,7 +132,8 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   bool openStateReported_ = false;  // OpenStateChange delivered for the file given last
   // What is wrong with the sound output, if anything, shown when the file itself is fine.
   enum class DeviceTrouble { None, Stalled, Lost } deviceTrouble_ = DeviceTrouble::None;
-  bool resumeAfterLoss_ = false;  // the next Play goes on from lostAt_ on a new device
+  bool resumeAfterLoss_ = false;  // the next Play goes on from lostAt_ on the output opened anew
+  bool playAfterLoss_ = false;    // ... and the output's return plays by itself: it was playing
   double lostAt_ = 0.0;
   double hintSeconds_ = 0.0;  // position to report until the decoder has caught up
   std::uint64_t commandSerial_ = 0;
@@ -129,8 +141,9 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   std::uint64_t positionSerial_ = 0;
   std::uint64_t gateSerial_ = 0;
 
-  Playout playout_;          // shared by all three threads (see playout.h)
-  DecodePipeline pipeline_;  // its thread starts last and is joined by the destructor
+  Playout playout_;                      // shared by all three threads (see playout.h)
+  std::unique_ptr<AudioOutput> output_;  // outlives the pipeline, which opens and closes it
+  DecodePipeline pipeline_;              // its thread starts last and is joined by the destructor
 };
 
 }  // namespace ravnel

@@ -4,33 +4,24 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <filesystem>
 
 namespace ravnel {
 namespace {
 
-constexpr std::size_t kDecodeFrames = 4096;  // frames asked of the decoder per read
-constexpr std::size_t kPushFrames = 8192;    // device frames taken from the converter per step
 constexpr int kPumpStepsPerTurn = 32;        // work between two looks at the command queue
-// How long the decoder sleeps when the ring is full (the callback wakes it sooner, once half the
+// How long the decoder sleeps when the ring is full (the output wakes it sooner, once half the
 // ring has played, for a refill in one burst), when a file's end is near (the end is reported to
 // within this), and when it has nothing to do at all (commands wake it at once).
 constexpr std::chrono::milliseconds kRingFullWait{1000};
 constexpr std::chrono::milliseconds kEndNearWait{10};
 constexpr std::chrono::milliseconds kIdleWait{1000};
-// A device that asks for no audio for this long while playing has stalled (a sound server that
-// was stopped, say); its buffers last a few tens of milliseconds.
-constexpr std::chrono::milliseconds kStallTime{2000};
-// Decoding that ends further than this from the header's length shows the header was wrong.
-constexpr double kLengthSlack = 0.05;  // seconds
-
-std::size_t lowWaterFrames(const AudioEngineOptions& options) { return queuedFrames(options) / 2; }
 
 }  // namespace
 
-DecodePipeline::DecodePipeline(const AudioEngineOptions& options, Playout& playout, Reports& reports)
-    : options_(options), playout_(playout), reports_(reports) {
+DecodePipeline::DecodePipeline(const AudioEngineOptions& options, Playout& playout, AudioOutput& output,
+                               Reports& reports)
+    : options_(options), playout_(playout), output_(output), reports_(reports) {
   thread_ = std::thread([this] { run(); });
 }
 
@@ -84,19 +75,20 @@ void DecodePipeline::run() {
     lock.unlock();
     bool progress = false;
     for (int i = 0; i < kPumpStepsPerTurn && pump(); ++i) progress = true;
+    if (progress) output_.framesReady();
     checkEnd();
-    checkDevice();  // at least once a second: no wait below is longer
+    checkOutput();  // at least once a second: no wait below is longer
     checkLength();
     lock.lock();
     if (progress || quit_ || !commands_.empty()) continue;
-    const bool waiting = device_.isOpen() && fileState_ != FileState::None && fileState_ != FileState::Drained;
-    if (waiting && fileState_ == FileState::Decoding) playout_.ringWhenQueuedFallsTo(lowWaterFrames(options_));
+    const bool waiting = output_.isOpen() && fileState_ != FileState::None && fileState_ != FileState::Drained;
+    if (waiting && fileState_ == FileState::Decoding) playout_.ringWhenQueuedFallsTo(bufferedFrames() / 2);
     lock.unlock();
     playout_.doorbell().wait(!waiting ? kIdleWait : fileState_ == FileState::Decoding ? kRingFullWait : kEndNearWait);
     lock.lock();
   }
   lock.unlock();
-  device_.close();  // the callback has stopped for good after this
+  output_.close();  // the output has stopped for good after this
   closeFile();
   SDL_TLSCleanup();  // SDL keeps per-thread error text; this thread is not one SDL made
 }
@@ -135,7 +127,7 @@ void DecodePipeline::handleOpen(const Command& command) {
   converterHeld_ = false;
   // Joined, the file starts where the one before ends, frames still in the stream included.
   setSegment(command.positionSerial, 0.0, join ? fileEnd_ : playout_.ring().writtenFrames());
-  ensureDevice(command.commandSerial);
+  ensureOutput(command.commandSerial);
 }
 
 void DecodePipeline::handleSeek(const Command& command, double seconds) {
@@ -148,7 +140,7 @@ void DecodePipeline::handleSeek(const Command& command, double seconds) {
   decodeDone_ = false;
   fileState_ = FileState::Decoding;
   setSegment(command.positionSerial, reached, playout_.ring().writtenFrames());
-  if (command.kind == Command::Kind::Seek && playout_.outputOn()) ensureDevice(command.commandSerial);
+  if (command.kind == Command::Kind::Seek && playout_.outputOn()) ensureOutput(command.commandSerial);
 }
 
 void DecodePipeline::handlePlay(const Command& command) {
@@ -159,7 +151,7 @@ void DecodePipeline::handlePlay(const Command& command) {
     if (!openFile(command.openSerial)) return;
     setSegment(command.positionSerial, 0.0, playout_.ring().writtenFrames());
   }
-  ensureDevice(command.commandSerial);
+  ensureOutput(command.commandSerial);
 }
 
 std::string DecodePipeline::cannotPlay(const std::string& reason) const {
@@ -198,25 +190,22 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   return true;
 }
 
-bool DecodePipeline::ensureDevice(std::uint64_t commandSerial) {
-  if (device_.isOpen()) return true;
-  const std::string reason =
-      device_.open(options_.deviceRate, options_.deviceBufferFrames, &Playout::fillThunk, &playout_);
+bool DecodePipeline::ensureOutput(std::uint64_t commandSerial) {
+  if (output_.isOpen()) return true;
+  const std::string reason = output_.open(options_.deviceRate, playout_);
   if (!reason.empty()) {
     reports_.deviceFailed(commandSerial, cannotPlay("no audio output (" + reason + ")"));
     return false;
   }
-  deviceCalls_ = device_.callbacks();
-  deviceCalledAt_ = std::chrono::steady_clock::now();
-  deviceStalled_ = false;
+  outputStalled_ = false;
   std::lock_guard lock(mutex_);
-  segment_.rate = device_.rate();
+  segment_.rate = output_.rate();
   return true;
 }
 
 void DecodePipeline::flushRing() {
-  output_.clear();
-  outputDone_ = 0;
+  converted_.clear();
+  convertedDone_ = 0;
   converterHeld_ = false;
   converter_.close();
   converterNeedsRenew_ = false;
@@ -230,100 +219,15 @@ void DecodePipeline::closeFile(bool keepHeldStream) {
   if (!converterHeld_) converter_.close();
   converterNeedsRenew_ = false;
   input_.clear();
-  output_.clear();
-  outputDone_ = 0;
+  converted_.clear();
+  convertedDone_ = 0;
   decodeDone_ = false;
   fileState_ = FileState::None;
 }
 
 void DecodePipeline::setSegment(std::uint64_t positionSerial, double baseSeconds, std::uint64_t startFrame) {
   std::lock_guard lock(mutex_);
-  segment_ = Segment{positionSerial, startFrame, baseSeconds, device_.isOpen() ? device_.rate() : options_.deviceRate};
-}
-
-// The held stream's last frames into the ring, and the stream closed. The ring has room: it holds
-// twice what the decoder keeps queued.
-void DecodePipeline::releaseConverter() {
-  if (!converterHeld_) return;
-  converterHeld_ = false;
-  converter_.finish();
-  constexpr int channels = SdlAudioDevice::channels();
-  SampleRing& ring = playout_.ring();
-  while (const std::size_t frames = converter_.available()) {
-    if (!converter_.take(output_, std::min(frames, kPushFrames))) break;
-    ring.push(output_.data(), output_.size() / channels);
-  }
-  output_.clear();
-  outputDone_ = 0;
-  converter_.close();
-  fileEnd_ = ring.writtenFrames();
-}
-
-// One step of moving audio towards the ring; false when there is nothing to do right now.
-bool DecodePipeline::pump() {
-  if (fileState_ != FileState::Decoding || !device_.isOpen()) return false;
-  constexpr int channels = SdlAudioDevice::channels();
-  SampleRing& ring = playout_.ring();
-  if (outputDone_ * channels < output_.size()) {
-    const std::size_t queued = playout_.queuedFrames();
-    const std::size_t limit = queuedFrames(options_);
-    const std::size_t wanted = std::min(output_.size() / channels - outputDone_, limit > queued ? limit - queued : 0);
-    const std::size_t pushed = ring.push(output_.data() + outputDone_ * channels, wanted);
-    outputDone_ += pushed;
-    return pushed > 0;
-  }
-  // A file in the device's format goes straight from the decoder into the ring.
-  if (!converter_.isOpen() && decoder_.rate() == device_.rate() && decoder_.channels() == channels) return pumpDirect();
-  if (!converter_.isOpen() && !converter_.open(decoder_.rate(), decoder_.channels(), device_.rate())) {
-    fileState_ = FileState::Finished;
-    fileEnd_ = ring.writtenFrames();
-    return true;
-  }
-  if (const std::size_t frames = converter_.available(); frames > 0) {
-    const bool got = converter_.take(output_, std::min(frames, kPushFrames));
-    outputDone_ = 0;
-    return got;
-  }
-  if (!input_.empty()) {
-    converter_.put(input_);
-    return true;
-  }
-  if (converterNeedsRenew_) {
-    converter_.close();
-    converterNeedsRenew_ = false;
-    return true;
-  }
-  if (decodeDone_) {
-    // The resampler's last frames stay in the stream for now: a file of the same format appended
-    // next runs through the same filter, with no edge at the join. checkEnd() lets them out in
-    // time when none comes.
-    fileState_ = FileState::Finished;
-    converterHeld_ = !converter_.finished();
-    fileEnd_ = ring.writtenFrames() + (converterHeld_ ? converter_.held() : 0);
-    return true;
-  }
-  const Mp3Decoder::Result result = decoder_.read(input_, kDecodeFrames);
-  switch (result) {
-    case Mp3Decoder::Result::Frames:
-      return true;
-    case Mp3Decoder::Result::NewFormat:
-      // The frames before the change still belong to the current stream.
-      converter_.put(input_);
-      converter_.finish();
-      converterNeedsRenew_ = true;
-      return true;
-    case Mp3Decoder::Result::Failed:
-    case Mp3Decoder::Result::Done:
-      stopDecoding(result);
-      return true;
-  }
-  return false;
-}
-
-void DecodePipeline::stopDecoding(Mp3Decoder::Result result) {
-  if (dropLostFile()) return;
-  if (result == Mp3Decoder::Result::Failed) reports_.decodeFailed(positionSerial_, cannotPlay(decoder_.failure()));
-  decodeDone_ = true;
+  segment_ = Segment{positionSerial, startFrame, baseSeconds, output_.isOpen() ? output_.rate() : options_.deviceRate};
 }
 
 // Called by a read of the file that waits, on this thread.
@@ -341,110 +245,6 @@ bool DecodePipeline::dropLostFile() {
   return true;
 }
 
-// pump() for a file in the device's format: decoding writes into the ring's free slots.
-bool DecodePipeline::pumpDirect() {
-  SampleRing& ring = playout_.ring();
-  if (!input_.empty()) {  // what openFile() read to see that the file plays
-    output_.swap(input_);
-    input_.clear();
-    outputDone_ = 0;
-    return true;
-  }
-  if (decodeDone_) {
-    fileState_ = FileState::Finished;
-    fileEnd_ = ring.writtenFrames();
-    return true;
-  }
-  const std::size_t queued = playout_.queuedFrames();
-  const std::size_t limit = queuedFrames(options_);
-  const SampleRing::Run run = ring.writable();
-  const std::size_t wanted = std::min({run.frames, limit > queued ? limit - queued : 0, kDecodeFrames});
-  if (wanted == 0) return false;
-  std::size_t frames = 0;
-  const Mp3Decoder::Result result = decoder_.read(run.samples, wanted, frames);
-  ring.commit(frames);
-  switch (result) {
-    case Mp3Decoder::Result::Frames:
-    case Mp3Decoder::Result::NewFormat:  // the next step finds the new format
-      return true;
-    case Mp3Decoder::Result::Failed:
-    case Mp3Decoder::Result::Done:
-      stopDecoding(result);
-      return true;
-  }
-  return false;
-}
-
-void DecodePipeline::checkEnd() {
-  if (fileState_ != FileState::Finished && fileState_ != FileState::EndReported) return;
-  if (converterHeld_) {
-    // Let the held frames out while the device has two buffers and a little more still to play.
-    const std::uint64_t inRing = playout_.ring().writtenFrames() - playout_.ring().readFrames();
-    const auto margin =
-        2 * static_cast<std::uint64_t>(options_.deviceBufferFrames) + static_cast<std::uint64_t>(device_.rate() / 20);
-    if (inRing <= margin) releaseConverter();
-  }
-  const std::uint64_t played = playout_.ring().readFrames();
-  const std::uint64_t left = fileEnd_ > played ? fileEnd_ - played : 0;
-  if (fileState_ == FileState::Finished && left <= static_cast<std::uint64_t>(options_.tailSeconds * device_.rate()) &&
-      playout_.outputOn()) {
-    fileState_ = FileState::EndReported;
-    reports_.endOfStream(positionSerial_);
-  }
-  if (fileState_ == FileState::EndReported && left == 0) {
-    fileState_ = FileState::Drained;
-    reports_.drained(positionSerial_);
-  }
-}
-
-void DecodePipeline::checkDevice() {
-  if (!device_.isOpen()) return;
-  if (device_.lost()) {
-    // SDL goes on calling back into nowhere, which would count as played: close it now.
-    device_.close();
-    deviceStalled_ = false;
-    reports_.deviceLost();
-    return;
-  }
-  const auto now = std::chrono::steady_clock::now();
-  const std::uint64_t calls = device_.callbacks();
-  if (calls != deviceCalls_) {
-    deviceCalls_ = calls;
-    deviceCalledAt_ = now;
-    if (deviceStalled_) {
-      deviceStalled_ = false;
-      reports_.deviceResumed();
-    }
-  } else if (!playout_.outputOn()) {
-    deviceCalledAt_ = now;  // a pause is no stall: count from when playing starts again
-  } else if (!deviceStalled_ && now - deviceCalledAt_ >= kStallTime) {
-    deviceStalled_ = true;
-    reports_.deviceStalled();
-  }
-}
-
-// A Xing header may lie about the length (by a little, or by years). Decoding that goes past the
-// stated length starts a scan of every frame header on a worker, which tells the true length long
-// before the end; the end of decoding tells it exactly, and wins.
-void DecodePipeline::checkLength() {
-  if (!decoder_.isOpen() || lengthSettled_) return;
-  if (decodeDone_) {
-    lengthSettled_ = true;
-    lengthScan_.reset();
-    const double end = decoder_.positionSeconds();
-    if (end > 0 && std::abs(end - statedLength_) > kLengthSlack) reports_.lengthFound(openSerial_, end);
-    return;
-  }
-  if (lengthScan_) {
-    if (const std::optional<double> seconds = lengthScan_->result()) {
-      lengthScan_.reset();
-      lengthSettled_ = true;
-      if (*seconds > 0 && std::abs(*seconds - statedLength_) > kLengthSlack)
-        reports_.lengthFound(openSerial_, *seconds);
-    }
-    return;
-  }
-  if (decoder_.positionSeconds() > statedLength_ + kLengthSlack) lengthScan_ = std::make_unique<LengthScan>(path_);
-}
+std::size_t DecodePipeline::bufferedFrames() const { return queuedFrames(options_); }
 
 }  // namespace ravnel

@@ -1,7 +1,11 @@
 #pragma once
 // The engine's decoder thread: takes the window's commands, opens files, decodes them, sends their
-// frames through the format stage into the ring, opens the device, and notices where files end.
-// What it has to say goes back through Reports, called on this thread.
+// frames through the format stage into the ring, opens the output, and notices where files end and
+// how the output is. What it has to say goes back through Reports, called on this thread.
+//
+// decode_pipeline.cpp holds the thread's loop and the commands, decode_pump.cpp the way from the
+// decoder into the ring, decode_checks.cpp what is looked at between turns (a file's end, the
+// output's health, a lying length).
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -15,8 +19,8 @@
 #include "platform/audio/format_converter.h"
 #include "platform/audio/length_scan.h"
 #include "platform/audio/mp3_decoder.h"
+#include "platform/audio/output/audio_output.h"
 #include "platform/audio/playout.h"
-#include "platform/audio/sdl_audio_device.h"
 
 namespace ravnel {
 
@@ -57,18 +61,20 @@ class DecodePipeline {
     virtual void drained(std::uint64_t positionSerial) = 0;
     // The file's length is not what its header said (see checkLength).
     virtual void lengthFound(std::uint64_t openSerial, double seconds) = 0;
-    // The device took no audio for a while as it played; it may come back (resumed).
+    // The output took no audio for a while as it played; it may come back (resumed).
     virtual void deviceStalled() = 0;
     virtual void deviceResumed() = 0;
-    // The device is gone and has been closed; the next Play opens one again.
+    // The output is gone and has been closed; the next Play opens it again.
     virtual void deviceLost() = 0;
+    // The output that was lost answers again: a Play now goes on.
+    virtual void deviceBack() = 0;
 
    protected:
     ~Reports() = default;
   };
 
-  // Starts the thread. `playout` and `reports` must outlive the pipeline.
-  DecodePipeline(const AudioEngineOptions& options, Playout& playout, Reports& reports);
+  // Starts the thread. `playout`, `output` and `reports` must outlive the pipeline.
+  DecodePipeline(const AudioEngineOptions& options, Playout& playout, AudioOutput& output, Reports& reports);
   ~DecodePipeline() { quit(); }
   DecodePipeline(const DecodePipeline&) = delete;
   DecodePipeline& operator=(const DecodePipeline&) = delete;
@@ -76,7 +82,7 @@ class DecodePipeline {
   // Window thread.
   void send(Command command);
   Segment segment() const;
-  // Closes the device and the file and joins the thread; the callback has stopped for good after.
+  // Closes the output and the file and joins the thread; the output has stopped for good after.
   void quit();
 
  private:
@@ -95,7 +101,7 @@ class DecodePipeline {
   void handleSeek(const Command& command, double seconds);
   void handlePlay(const Command& command);
   bool openFile(std::uint64_t openSerial);
-  bool ensureDevice(std::uint64_t commandSerial);
+  bool ensureOutput(std::uint64_t commandSerial);
   void flushRing();
   void closeFile(bool keepHeldStream = false);
   void releaseConverter();
@@ -110,13 +116,19 @@ class DecodePipeline {
   // reported. True when either happened.
   bool dropLostFile();
   void checkEnd();
-  void checkDevice();
+  void checkOutput();
   void checkLength();
   std::string cannotPlay(const std::string& reason) const;
+  // How many output frames the decoder keeps queued in the ring.
+  std::size_t bufferedFrames() const;
+
+  static constexpr std::size_t kDecodeFrames = 4096;  // frames asked of the decoder per read
+  static constexpr std::size_t kPushFrames = 8192;    // output frames taken from the converter per step
 
   // Set in the constructor, then only read.
   const AudioEngineOptions options_;
   Playout& playout_;
+  AudioOutput& output_;  // opened and closed here; started, paused and flushed by the window
   Reports& reports_;
 
   // Window <-> decoder, under mutex_.
@@ -127,13 +139,12 @@ class DecodePipeline {
 
   // Decoder thread only.
   Mp3Decoder decoder_{[this] { return commandWaitsOnFile(); }};
-  SdlAudioDevice device_;
-  FormatConverter converter_;         // the file's format to the device's
+  FormatConverter converter_;         // the file's format to the output's
   bool converterNeedsRenew_ = false;  // the file changed format: replace the stream once drained
   bool converterHeld_ = false;        // the file's input is all in converter_, its last frames held back
   std::vector<float> input_;          // decoded frames not yet given to the converter
-  std::vector<float> output_;         // device frames not yet in the ring
-  std::size_t outputDone_ = 0;        // frames of output_ already pushed
+  std::vector<float> converted_;      // output frames not yet in the ring
+  std::size_t convertedDone_ = 0;     // frames of converted_ already pushed
   bool decodeDone_ = false;           // the decoder has given its last frame
   FileState fileState_ = FileState::None;
   std::uint64_t fileEnd_ = 0;  // ring frame just past the current file's last frame (maybe not yet in it)
@@ -143,9 +154,7 @@ class DecodePipeline {
   double statedLength_ = 0.0;                             // what the file's header says, in seconds
   bool lengthSettled_ = false;                            // the header proved right, or the true length was reported
   std::unique_ptr<LengthScan> lengthScan_;                // running once decoding has passed the stated length
-  std::uint64_t deviceCalls_ = 0;                         // the device's callbacks when last looked at
-  std::chrono::steady_clock::time_point deviceCalledAt_;  // ... and when that count last moved
-  bool deviceStalled_ = false;                            // reported stalled, not yet resumed
+  bool outputStalled_ = false;                            // reported stalled, not yet resumed
 
   std::thread thread_;  // started last, joined by quit()
 };

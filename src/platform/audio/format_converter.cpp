@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/sdl_audio_device.h"
+#include "platform/audio/playout.h"
 
 namespace ravnel {
 namespace {
-constexpr int kOutputChannels = SdlAudioDevice::channels();
+constexpr int kOutputChannels = Playout::kChannels;
 }  // namespace
 
 bool FormatConverter::open(int inputRate, int inputChannels, int outputRate) {

@@ -1,7 +1,8 @@
 #pragma once
-// What SDL's audio callback plays: the ring of device frames, and the few atomics that say whether
-// and how loud to play it and which of its frames are stale. The window sets the switches, the
-// decoder thread fills the ring and publishes its flushes, the audio thread runs fill(). No lock.
+// What the output plays: the ring of output frames, and the few atomics that say whether and how
+// loud to play it and which of its frames are stale. The window sets the switches, the decoder
+// thread fills the ring and publishes its flushes, the output's thread runs take() or fill(). No
+// lock.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -13,7 +14,9 @@ namespace ravnel {
 
 class Playout {
  public:
-  Playout(std::size_t ringFrames, int channels) : ring_(ringFrames, channels) {}
+  static constexpr int kChannels = 2;  // every output is stereo
+
+  explicit Playout(std::size_t ringFrames) : ring_(ringFrames, kChannels) {}
   Playout(const Playout&) = delete;
   Playout& operator=(const Playout&) = delete;
 
@@ -39,16 +42,18 @@ class Playout {
 
   // The decoder thread sleeps on it; the window rings it for commands.
   Doorbell& doorbell() { return doorbell_; }
-  // Decoder thread, before it sleeps with a full ring: the callback rings the doorbell once the
+  // Decoder thread, before it sleeps with a full ring: the output rings the doorbell once the
   // queued frames have fallen to `frames`, so the decoder refills in one burst.
   void ringWhenQueuedFallsTo(std::size_t frames) {
     lowWater_.store(frames, std::memory_order_relaxed);
     lowWaterArmed_.store(true, std::memory_order_release);
   }
 
-  // Audio thread: SDL's callback.
-  static void fillThunk(void* self, float* samples, int frames);
-  void fill(float* samples, int frames);
+  // The output's thread. take: up to `frames` frames that are to be heard now (none while off or
+  // while a flush is on its way), at the volume set; returns how many. fill: the same, and
+  // silence for the rest of `frames`, for an output that must give something every time.
+  std::size_t take(float* samples, std::size_t frames);
+  void fill(float* samples, std::size_t frames);
 
  private:
   SampleRing ring_;
@@ -59,7 +64,7 @@ class Playout {
   // The decoder stores the mark before the serial.
   std::atomic<std::uint64_t> flushedSerial_{0};
   std::atomic<std::uint64_t> discardBefore_{0};
-  // Set by the decoder, taken (and cleared) by the callback when it rings.
+  // Set by the decoder, taken (and cleared) by the output when it rings.
   std::atomic<std::size_t> lowWater_{0};
   std::atomic<bool> lowWaterArmed_{false};
   Doorbell doorbell_;

@@ -1,4 +1,4 @@
-#include "sdl_audio_device.h"
+#include "platform/audio/output/sdl_output.h"
 
 #include <SDL.h>
 
@@ -8,6 +8,8 @@
 #include <future>
 #include <mutex>
 #include <thread>
+
+#include "platform/audio/playout.h"
 
 namespace ravnel {
 namespace {
@@ -35,23 +37,26 @@ bool lockWithin(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds li
 // (and the program's exit) until it is continued.
 constexpr std::chrono::milliseconds kOpenWait{2000};
 constexpr std::chrono::milliseconds kCloseWait{400};
+// A device that asks for no audio for this long while playing has stalled (a sound server that
+// was stopped, say); its buffers last a few tens of milliseconds.
+constexpr std::chrono::milliseconds kStallTime{2000};
 
 void fillFromSdl(void* userdata, Uint8* stream, int bytes) {
-  auto* callback = static_cast<SdlAudioDevice::Callback*>(userdata);
+  auto* callback = static_cast<SdlOutput::Callback*>(userdata);
   callback->calls.fetch_add(1, std::memory_order_relaxed);
   if (callback->cut.load(std::memory_order_acquire)) {
     std::memset(stream, 0, static_cast<std::size_t>(bytes));
     return;
   }
-  callback->fill(callback->user, reinterpret_cast<float*>(stream),
-                 bytes / static_cast<int>(sizeof(float) * SdlAudioDevice::channels()));
+  callback->source->fill(reinterpret_cast<float*>(stream),
+                         static_cast<std::size_t>(bytes) / (sizeof(float) * Playout::kChannels));
 }
 
 }  // namespace
 
-void SdlAudioDevice::chooseServerLatency() { ::setenv("PULSE_LATENCY_MSEC", "45", 0); }
+void SdlOutput::chooseServerLatency() { ::setenv("PULSE_LATENCY_MSEC", "45", 0); }
 
-std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* user) {
+std::string SdlOutput::open(int rate, Playout& source) {
   close();
   std::unique_lock lock(sdlMutex(), std::defer_lock);
   if (!lockWithin(lock, kOpenWait)) return "the audio output is still busy closing";
@@ -64,13 +69,12 @@ std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* us
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Music");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
   auto callback = std::make_shared<Callback>();
-  callback->fill = fill;
-  callback->user = user;
+  callback->source = &source;
   SDL_AudioSpec want{};
   want.freq = rate;
   want.format = AUDIO_F32SYS;
-  want.channels = static_cast<Uint8>(channels());
-  want.samples = static_cast<Uint16>(bufferFrames);
+  want.channels = static_cast<Uint8>(Playout::kChannels);
+  want.samples = static_cast<Uint16>(bufferFrames_);
   want.callback = &fillFromSdl;
   want.userdata = callback.get();
   SDL_AudioSpec have{};
@@ -83,11 +87,14 @@ std::string SdlAudioDevice::open(int rate, int bufferFrames, Fill fill, void* us
   callback_ = std::move(callback);
   device_ = device;
   rate_ = have.freq;
+  source_.store(&source, std::memory_order_release);
+  calls_ = 0;
+  calledAt_ = std::chrono::steady_clock::now();
   SDL_PauseAudioDevice(device, 0);
   return {};
 }
 
-void SdlAudioDevice::close() {
+void SdlOutput::close() {
   if (device_ == 0) return;
   const SDL_AudioDeviceID device = device_;
   device_ = 0;
@@ -118,10 +125,25 @@ void SdlAudioDevice::close() {
   callback_.reset();
 }
 
-std::uint64_t SdlAudioDevice::callbacks() const {
-  return callback_ ? callback_->calls.load(std::memory_order_relaxed) : 0;
+std::uint64_t SdlOutput::heardFrame() const {
+  const Playout* source = source_.load(std::memory_order_acquire);
+  return source ? source->ring().readFrames() : 0;
 }
 
-bool SdlAudioDevice::lost() const { return device_ != 0 && SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED; }
+AudioOutput::Health SdlOutput::health() {
+  if (device_ == 0) return Health::Fine;
+  if (SDL_GetAudioDeviceStatus(device_) == SDL_AUDIO_STOPPED) {
+    close();
+    return Health::Lost;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  const std::uint64_t calls = callback_->calls.load(std::memory_order_relaxed);
+  if (calls != calls_ || !playing_.load(std::memory_order_relaxed)) {
+    calls_ = calls;
+    calledAt_ = now;  // a pause is no stall: count from when playing starts again
+    return Health::Fine;
+  }
+  return now - calledAt_ >= kStallTime ? Health::Stalled : Health::Fine;
+}
 
 }  // namespace ravnel

@@ -9,7 +9,7 @@
 namespace ravnel {
 namespace {
 
-constexpr int kPumpStepsPerTurn = 32;        // work between two looks at the command queue
+constexpr int kPumpStepsPerTurn = 32;  // work between two looks at the command queue
 // How long the decoder sleeps when the ring is full (the output wakes it sooner, once half the
 // ring has played, for a refill in one burst), when a file's end is near (the end is reported to
 // within this), and when it has nothing to do at all (commands wake it at once).

@@ -149,12 +149,12 @@ class DecodePipeline {
   FileState fileState_ = FileState::None;
   std::uint64_t fileEnd_ = 0;  // ring frame just past the current file's last frame (maybe not yet in it)
   std::string path_;
-  std::uint64_t positionSerial_ = 0;                      // of the command that set where the decoder is
-  std::uint64_t openSerial_ = 0;                          // of the command that opened the current file
-  double statedLength_ = 0.0;                             // what the file's header says, in seconds
-  bool lengthSettled_ = false;                            // the header proved right, or the true length was reported
-  std::unique_ptr<LengthScan> lengthScan_;                // running once decoding has passed the stated length
-  bool outputStalled_ = false;                            // reported stalled, not yet resumed
+  std::uint64_t positionSerial_ = 0;        // of the command that set where the decoder is
+  std::uint64_t openSerial_ = 0;            // of the command that opened the current file
+  double statedLength_ = 0.0;               // what the file's header says, in seconds
+  bool lengthSettled_ = false;              // the header proved right, or the true length was reported
+  std::unique_ptr<LengthScan> lengthScan_;  // running once decoding has passed the stated length
+  bool outputStalled_ = false;              // reported stalled, not yet resumed
 
   std::thread thread_;  // started last, joined by quit()
 };

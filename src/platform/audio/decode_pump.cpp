@@ -31,7 +31,8 @@ bool DecodePipeline::pump() {
   if (convertedDone_ * channels < converted_.size()) {
     const std::size_t queued = playout_.queuedFrames();
     const std::size_t limit = bufferedFrames();
-    const std::size_t wanted = std::min(converted_.size() / channels - convertedDone_, limit > queued ? limit - queued : 0);
+    const std::size_t wanted =
+        std::min(converted_.size() / channels - convertedDone_, limit > queued ? limit - queued : 0);
     const std::size_t pushed = ring.push(converted_.data() + convertedDone_ * channels, wanted);
     convertedDone_ += pushed;
     return pushed > 0;

@@ -1,8 +1,8 @@
-// The engine played through SDL's disk driver: what it wrote is what a listener would have heard.
+// The engine on the fake output, which plays only when the test says so: what it took is exactly
+// what a listener would have heard, and no test depends on a real-time audio thread.
 #include "platform/audio/audio_engine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,17 +12,22 @@
 #include <random>
 
 #include "audio_test_support.h"
+#include "platform/audio/output/fake_output.h"
+#include "support/temp_tree.h"
 
 namespace ravnel {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::DiskOutput;
+using testing::Sound;
 using testing::WindowQueue;
 using PlayState = MediaPlayer::PlayState;
+using Health = AudioOutput::Health;
 
-constexpr int kRate = DiskOutput::kRate;
-constexpr double kTolerance = 0.05;  // seconds
+constexpr int kRate = Sound::kRate;
+constexpr double kTolerance = 0.05;     // seconds
+constexpr std::size_t kChunk = 512;     // frames the fake output takes at a time
+constexpr double kFrame = 1.0 / kRate;  // seconds
 
 std::string fixture(const std::string& name) { return std::string(RAVNEL_FIXTURES) + "/" + name; }
 
@@ -30,27 +35,15 @@ double seconds(std::size_t frames) { return static_cast<double>(frames) / kRate;
 
 class AudioEngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-    for (char& c : name)
-      if (c == '/') c = '-';
-    dir_ = fs::temp_directory_path() / ("ravnel-engine-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    output_ = dir_ / "out.raw";
-    ::setenv("SDL_AUDIODRIVER", "disk", 1);
-    ::setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
-  }
-
   void TearDown() override {
     engine_.reset();
     queue_.pump();
-    fs::remove_all(dir_);
   }
 
   AudioEngine& start(AudioEngine::Options options = {}) {
-    engine_ = std::make_unique<AudioEngine>(queue_.dispatcher(), options);
+    auto output = std::make_unique<FakeOutput>(kRate);
+    output_ = output.get();
+    engine_ = std::make_unique<AudioEngine>(queue_.dispatcher(), options, std::move(output));
     MediaPlayer::Listener listener;
     listener.endOfStream = [this] {
       ++ends_;
@@ -63,27 +56,38 @@ class AudioEngineTest : public ::testing::Test {
     return *engine_;
   }
 
-  // Destroys the engine, which closes the device and with it the disk file, and reads the file.
-  DiskOutput finish() {
-    engine_.reset();
-    queue_.pump();
-    return DiskOutput::read(output_);
-  }
-
   bool waitUntil(const std::function<bool()>& done) { return queue_.waitUntil(done); }
-  bool waitForPosition(double at) {
-    return waitUntil([&] { return engine_->currentPosition() >= at; });
+  // The output plays on, a few frames at a time, the window's queue run between, until `done`.
+  bool playUntil(const std::function<bool()>& done) {
+    return queue_.waitUntil([&] {
+      if (done()) return true;
+      while (output_->play(kChunk) > 0) {
+        queue_.pump();
+        if (done()) return true;
+      }
+      return false;
+    });
   }
-  // Waits until the device has written `more` seconds past what it had written.
-  bool waitForOutput(double more) {
-    const auto target = testing::fileSize(output_) + static_cast<std::uintmax_t>(more * kRate) * 8;
-    return waitUntil([&] { return testing::fileSize(output_) >= target; });
+  // The output plays exactly `more` seconds (as frames), waiting for the decoder where it must.
+  bool play(double more) {
+    std::size_t left = static_cast<std::size_t>(std::lround(more * kRate));
+    return queue_.waitUntil([&] {
+      while (left > 0) {
+        const std::size_t got = output_->play(std::min(left, kChunk));
+        if (got == 0) return false;
+        left -= got;
+        queue_.pump();
+      }
+      return true;
+    });
   }
+  Sound heard() const { return Sound{output_->heard()}; }
 
-  fs::path dir_;
-  fs::path output_;
+  testing::TempTree tree_{"engine"};
+  const fs::path dir_ = tree_.root();
   WindowQueue queue_;  // outlives the engine, as the window outlives its player
   std::unique_ptr<AudioEngine> engine_;
+  FakeOutput* output_ = nullptr;  // owned by the engine
   std::function<void()> onEnd_;
   int ends_ = 0;
   int opens_ = 0;
@@ -91,6 +95,13 @@ class AudioEngineTest : public ::testing::Test {
   std::vector<std::string> statuses_;
   Subscription statusSubscription_;
 };
+
+std::string stemName(const char* file) {
+  std::string name = fs::path(file).stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
 
 // --- Whole files -----------------------------------------------------------------------------
 
@@ -110,12 +121,12 @@ TEST_P(WholeFile, PlaysEveryFrameOnceAtItsPitchThenReportsTheEnd) {
   ASSERT_TRUE(waitUntil([&] { return opens_ == 1; }));
   EXPECT_EQ(engine.statusText(), "Playing");
   EXPECT_NEAR(engine.duration(), 1.0, kTolerance);
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  ASSERT_TRUE(playUntil([&] { return ends_ == 1; }));
+  ASSERT_TRUE(playUntil([&] { return engine.playState() == PlayState::Stopped; }));
   EXPECT_EQ(engine.statusText(), "Stopped");
-  EXPECT_NEAR(engine.currentPosition(), 1.0, kTolerance);
+  EXPECT_NEAR(engine.currentPosition(), seconds(heard().left.size()), kFrame);  // the time is what was heard
 
-  const DiskOutput out = finish();
+  const Sound out = heard();
   const auto sounds = out.sounds();
   ASSERT_EQ(sounds.size(), 1u);
   // Every frame, within a few milliseconds: no encoder delay or padding left in, no resampler
@@ -132,95 +143,83 @@ INSTANTIATE_TEST_SUITE_P(Formats, WholeFile,
                                            ToneCase{"tone-440-mono-8k-mpeg25.mp3", 440},  // MPEG-2.5
                                            ToneCase{"tone-440-stereo-44k-layer2.mp3", 440, 0.03},  // layer II
                                            ToneCase{"tagged.mp3", 440}),  // ID3v2, APEv2, ID3v1
-                         [](const auto& info) {
-                           std::string name = fs::path(info.param.file).stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         [](const auto& info) { return stemName(info.param.file); });
 
 // --- Transport -------------------------------------------------------------------------------
 
-TEST_F(AudioEngineTest, PauseWritesSilenceKeepsThePositionAndResumesWhereItWas) {
+TEST_F(AudioEngineTest, PausePausesTheOutputKeepsThePositionAndResumesWhereItWas) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("steps-300-600-900.mp3"));
-  ASSERT_TRUE(waitForPosition(0.5));
+  ASSERT_TRUE(play(0.5));
   engine.pause();
   EXPECT_EQ(engine.playState(), PlayState::Paused);
+  EXPECT_FALSE(output_->playing());
   const double paused = engine.currentPosition();
-  ASSERT_TRUE(waitForOutput(0.4));
+  EXPECT_NEAR(paused, 0.5, kFrame);
+  EXPECT_EQ(output_->play(kRate / 2), 0u);  // a paused output takes nothing
   EXPECT_EQ(engine.currentPosition(), paused);
   EXPECT_EQ(engine.statusText(), "Paused");
 
   engine.play();
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  EXPECT_TRUE(output_->playing());
+  ASSERT_TRUE(playUntil([&] { return ends_ == 1 && engine.playState() == PlayState::Stopped; }));
 
-  const DiskOutput out = finish();
-  const auto sounds = out.sounds();
-  ASSERT_EQ(sounds.size(), 2u);  // before and after the pause
-  EXPECT_GE(seconds(sounds[1].first - sounds[0].second), 0.35);
-  EXPECT_NEAR(seconds(sounds[0].second - sounds[0].first), paused, kTolerance);
+  const Sound out = heard();
+  EXPECT_EQ(out.sounds().size(), 1u);                          // on from where it paused, nothing between
   EXPECT_NEAR(seconds(out.audibleFrames()), 3.0, kTolerance);  // nothing lost, nothing twice
-  EXPECT_NEAR(out.frequency(sounds[1].second - kRate / 2, sounds[1].second), 900, 20);
+  const std::size_t at = static_cast<std::size_t>(paused * kRate);
+  EXPECT_NEAR(out.frequency(at - kRate / 4, at + kRate / 4), 300, 20);  // the pause lies in the first second
+  EXPECT_NEAR(out.frequency(out.left.size() - kRate / 2, out.left.size()), 900, 20);
 }
 
-TEST_F(AudioEngineTest, PositionFollowsTheSamplesWritten) {
+TEST_F(AudioEngineTest, PositionIsWhatTheOutputHasPlayed) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("steps-300-600-900.mp3"));
-  ASSERT_TRUE(waitForPosition(1.2));
-  engine.pause();
-  const double position = engine.currentPosition();
-  ASSERT_TRUE(waitForOutput(0.2));
-  const DiskOutput out = finish();
-  EXPECT_NEAR(seconds(out.audibleFrames()), position, kTolerance);
+  for (const double at : {0.2, 0.7, 1.2}) {
+    ASSERT_TRUE(play(at - engine.currentPosition()));
+    EXPECT_NEAR(engine.currentPosition(), at, kFrame);
+    EXPECT_NEAR(engine.currentPosition(), seconds(heard().left.size()), kFrame);
+  }
 }
 
 TEST_F(AudioEngineTest, StopSilencesAndPlayStartsAgainFromTheBeginning) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("steps-300-600-900.mp3"));
-  ASSERT_TRUE(waitForPosition(1.3));  // into the 600 Hz second
+  ASSERT_TRUE(play(1.3));  // into the 600 Hz second
   engine.stop();
   engine.setCurrentPosition(0.0);  // as the stop button does
   EXPECT_EQ(engine.playState(), PlayState::Stopped);
   EXPECT_EQ(engine.currentPosition(), 0.0);
-  ASSERT_TRUE(waitForOutput(0.4));
+  EXPECT_EQ(output_->play(kRate / 2), 0u);
   EXPECT_EQ(engine.currentPosition(), 0.0);
   engine.play();
-  ASSERT_TRUE(waitForPosition(0.5));
-  engine.pause();
-  ASSERT_TRUE(waitForOutput(0.1));
+  ASSERT_TRUE(play(0.5));
+  EXPECT_NEAR(engine.currentPosition(), 0.5, kFrame);
 
-  const DiskOutput out = finish();
-  const auto sounds = out.sounds();
-  ASSERT_EQ(sounds.size(), 2u);
-  EXPECT_NEAR(out.frequency(sounds[0].second - kRate / 5, sounds[0].second), 600, 20);
+  const Sound out = heard();
+  const std::size_t stoppedAt = static_cast<std::size_t>(1.3 * kRate);
+  ASSERT_EQ(out.left.size(), stoppedAt + kRate / 2);
+  EXPECT_NEAR(out.frequency(stoppedAt - kRate / 5, stoppedAt), 600, 20);
   // (The encoder's first few milliseconds are not yet the clean tone.)
-  EXPECT_NEAR(out.frequency(sounds[1].first + kRate / 20, sounds[1].first + kRate / 4), 300, 20);
+  EXPECT_NEAR(out.frequency(stoppedAt + kRate / 20, stoppedAt + kRate / 2), 300, 20);
 }
 
 TEST_F(AudioEngineTest, SeekPlaysFromTheRequestedSecond) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("steps-300-600-900.mp3"));
-  ASSERT_TRUE(waitForPosition(0.5));
+  ASSERT_TRUE(play(0.5));
   engine.pause();
-  const double before = engine.currentPosition();
   engine.setCurrentPosition(2.2);
   EXPECT_DOUBLE_EQ(engine.currentPosition(), 2.2);
-  ASSERT_TRUE(waitForOutput(0.2));
+  EXPECT_EQ(output_->play(kRate / 5), 0u);
   EXPECT_NEAR(engine.currentPosition(), 2.2, 0.001);  // paused: nothing played since
   engine.play();
-  ASSERT_TRUE(waitForPosition(2.6));
-  engine.pause();
-  const double after = engine.currentPosition();
-  ASSERT_TRUE(waitForOutput(0.1));
+  ASSERT_TRUE(play(0.4));
+  EXPECT_NEAR(engine.currentPosition(), 2.6, 0.001);
 
-  const DiskOutput out = finish();
-  const auto sounds = out.sounds();
-  ASSERT_EQ(sounds.size(), 2u);
-  EXPECT_NEAR(seconds(sounds[0].second - sounds[0].first), before, kTolerance);
-  EXPECT_NEAR(seconds(sounds[1].second - sounds[1].first), after - 2.2, kTolerance);
-  EXPECT_NEAR(out.frequency(sounds[1].first, sounds[1].second), 900, 20);
+  const Sound out = heard();
+  ASSERT_EQ(out.left.size(), static_cast<std::size_t>(0.9 * kRate));
+  EXPECT_NEAR(out.frequency(kRate / 2, out.left.size()), 900, 20);
 }
 
 TEST_F(AudioEngineTest, SeekPastTheEndEndsTheFile) {
@@ -228,7 +227,7 @@ TEST_F(AudioEngineTest, SeekPastTheEndEndsTheFile) {
   engine.setFileName(fixture("steps-300-600-900.mp3"));
   ASSERT_TRUE(waitUntil([&] { return opens_ == 1; }));
   engine.setCurrentPosition(100.0);
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
+  ASSERT_TRUE(playUntil([&] { return ends_ == 1; }));
 }
 
 TEST_F(AudioEngineTest, VolumeScalesTheOutput) {
@@ -236,9 +235,8 @@ TEST_F(AudioEngineTest, VolumeScalesTheOutput) {
   engine.setVolume(0.25);
   EXPECT_DOUBLE_EQ(engine.volume(), 0.25);
   engine.setFileName(fixture("tone-1000-mono-48k-vbr.mp3"));
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
-  const DiskOutput out = finish();
-  EXPECT_NEAR(out.peak(), 0.5 * 0.25, 0.03);  // the fixtures' tones peak at 0.5
+  ASSERT_TRUE(playUntil([&] { return ends_ == 1; }));
+  EXPECT_NEAR(heard().peak(), 0.5 * 0.25, 0.03);  // the fixtures' tones peak at 0.5
 }
 
 TEST_F(AudioEngineTest, VolumesOutsideTheRangeAreClampedAndNaNOrInfinityRefused) {
@@ -252,8 +250,8 @@ TEST_F(AudioEngineTest, VolumesOutsideTheRangeAreClampedAndNaNOrInfinityRefused)
     EXPECT_DOUBLE_EQ(engine.volume(), kept) << given;
   }
   engine.setFileName(fixture("tone-1000-mono-48k-vbr.mp3"));
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
-  const DiskOutput out = finish();
+  ASSERT_TRUE(playUntil([&] { return ends_ == 1; }));
+  const Sound out = heard();
   EXPECT_TRUE(std::all_of(out.left.begin(), out.left.end(), [](float s) { return std::isfinite(s); }));
   EXPECT_NEAR(out.peak(), 0.5 * 0.25, 0.03);
 }
@@ -295,23 +293,20 @@ class GaplessJoin : public AudioEngineTest, public ::testing::WithParamInterface
 
 // The window's advance: rewind, then load the next row, from inside the EndOfStream handler.
 TEST_P(GaplessJoin, NextFileFollowsTheLastSampleWithoutSilence) {
-  AudioEngine::Options options;
-  options.bufferSeconds = 3.0;
-  options.tailSeconds = 1.0;  // time enough for the handler even on a loaded machine
-  AudioEngine& engine = start(options);
+  AudioEngine& engine = start();
   onEnd_ = [&] {
     if (ends_ != 1) return;
     engine.setCurrentPosition(0.0);
     engine.setFileName(fixture(GetParam().second));
   };
   engine.setFileName(fixture(GetParam().first));
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 2; }));
+  ASSERT_TRUE(playUntil([&] { return ends_ == 2; }));
   EXPECT_EQ(engine.fileName(), fixture(GetParam().second));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  ASSERT_TRUE(playUntil([&] { return engine.playState() == PlayState::Stopped; }));
   EXPECT_NEAR(engine.currentPosition(), 1.0, kTolerance);  // counted from the second file's start
   EXPECT_EQ(opens_, 2);
 
-  const DiskOutput out = finish();
+  const Sound out = heard();
   const auto sounds = out.sounds(1);
   ASSERT_FALSE(sounds.empty());
   const std::size_t begin = sounds.front().first;
@@ -326,27 +321,23 @@ INSTANTIATE_TEST_SUITE_P(Files, GaplessJoin,
                                            JoinCase{"tone-440-stereo-44k-cbr.mp3", "tone-1000-mono-48k-vbr.mp3"},
                                            JoinCase{"tone-1000-mono-48k-vbr.mp3", "tone-440-mono-22k-mpeg2.mp3"}),
                          [](const auto& info) {
-                           const auto stem = [](const char* file) {
-                             std::string name = fs::path(file).stem().string();
-                             for (char& c : name)
-                               if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                           };
-                           return stem(info.param.first) + "_then_" + stem(info.param.second);
+                           return stemName(info.param.first) + "_then_" + stemName(info.param.second);
                          });
 
+// The end is reported while the last Options::tailSeconds of the file are still to be heard. The
+// fake output plays as fast as the test asks, so the test waits there for the report, as a real
+// output's pace lets the decoder see it in time.
 TEST_F(AudioEngineTest, WithoutANextFileTheTailPlaysOutAndTheEngineStops) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("tone-440-stereo-44k-cbr.mp3"));
+  ASSERT_TRUE(play(0.9));
   ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
-  EXPECT_EQ(engine.playState(), PlayState::Playing);  // the tail is still sounding
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  EXPECT_EQ(engine.playState(), PlayState::Playing);  // the tail is still to be heard
+  ASSERT_TRUE(playUntil([&] { return engine.playState() == PlayState::Stopped; }));
   // Playing a file that has played out starts it again.
   engine.play();
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 2; }));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
-  const DiskOutput out = finish();
-  EXPECT_NEAR(seconds(out.audibleFrames()), 2.0, kTolerance);
+  ASSERT_TRUE(playUntil([&] { return ends_ == 2 && engine.playState() == PlayState::Stopped; }));
+  EXPECT_NEAR(seconds(heard().audibleFrames()), 2.0, kTolerance);
 }
 
 TEST_F(AudioEngineTest, ARewindAfterTheEndWithNoNextFilePlaysTheFileAgain) {
@@ -355,29 +346,26 @@ TEST_F(AudioEngineTest, ARewindAfterTheEndWithNoNextFilePlaysTheFileAgain) {
     if (ends_ == 1) engine.setCurrentPosition(0.0);
   };
   engine.setFileName(fixture("tone-1000-mono-48k-vbr.mp3"));
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 2; }));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
-  const DiskOutput out = finish();
+  ASSERT_TRUE(play(0.9));
+  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
+  ASSERT_TRUE(playUntil([&] { return ends_ == 2 && engine.playState() == PlayState::Stopped; }));
   // The rewind cuts the first pass's tail, as any seek cuts what was buffered.
-  EXPECT_NEAR(seconds(out.audibleFrames()), 2.0 - AudioEngine::Options{}.tailSeconds, kTolerance);
+  EXPECT_NEAR(seconds(heard().audibleFrames()), 0.9 + 1.0, kTolerance);
 }
 
 TEST_F(AudioEngineTest, LoadingAnotherFileMidwayCutsTheFirstOne) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("steps-300-600-900.mp3"));
-  ASSERT_TRUE(waitForPosition(0.5));
+  ASSERT_TRUE(play(0.5));
   engine.setCurrentPosition(0.0);
   engine.setFileName(fixture("tone-1000-mono-48k-vbr.mp3"));
   EXPECT_EQ(engine.currentPosition(), 0.0);
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
-  const DiskOutput out = finish();
-  const auto sounds = out.sounds(1);
-  ASSERT_FALSE(sounds.empty());
-  const std::size_t last = sounds.back().second;
+  ASSERT_TRUE(playUntil([&] { return ends_ == 1 && engine.playState() == PlayState::Stopped; }));
+  const Sound out = heard();
+  const std::size_t last = out.left.size();
   EXPECT_NEAR(out.frequency(last - kRate / 2, last), 1000, 20);
   // No replay of the first file's start between the two (the rewind before the load).
-  EXPECT_NEAR(seconds(out.audibleFrames()), 0.5 + 1.0, 2 * kTolerance);
+  EXPECT_NEAR(seconds(out.audibleFrames()), 0.5 + 1.0, kTolerance);
 }
 
 // --- Lying length ----------------------------------------------------------------------------
@@ -395,20 +383,21 @@ TEST_P(LyingLength, PlaysWhatIsThereAndTheLengthBecomesWhatWasDecoded) {
   engine.setFileName(fixture(GetParam().file));
   // Sampled throughout: the position is never past the length, whatever the header said.
   int pastTheLength = 0;
-  double lengthEarly = -1.0;
-  ASSERT_TRUE(waitUntil([&] {
+  ASSERT_TRUE(playUntil([&] {
     pastTheLength += engine.currentPosition() > engine.duration();
-    if (lengthEarly < 0 && engine.currentPosition() >= 1.3) lengthEarly = engine.duration();
-    return ends_ == 1;
+    return engine.currentPosition() >= 1.3;
+  }));
+  // Found before the end: at once for a length no file of this size can have, else soon after
+  // the decoding (half a second ahead of the sound) passes the length the header gave. The sound
+  // waits here, 0.7 s before the end, until it is known.
+  EXPECT_TRUE(waitUntil([&] { return std::abs(engine.duration() - 2.0) < 0.05; })) << engine.duration();
+  ASSERT_TRUE(playUntil([&] {
+    pastTheLength += engine.currentPosition() > engine.duration();
+    return ends_ == 1 && engine.playState() == PlayState::Stopped;
   }));
   EXPECT_EQ(pastTheLength, 0);
-  // Found before the end: at once for a length no file of this size can have, else soon after
-  // the decoding (half a second ahead of the sound) passes the length the header gave.
-  EXPECT_NEAR(lengthEarly, 2.0, 0.05);
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
   EXPECT_NEAR(engine.duration(), 2.0, 0.05);
-  const DiskOutput out = finish();
-  const auto sounds = out.sounds();
+  const auto sounds = heard().sounds();
   ASSERT_EQ(sounds.size(), 1u);
   EXPECT_NEAR(seconds(sounds[0].second - sounds[0].first), 2.0, 0.05);
 }
@@ -495,9 +484,8 @@ class Damaged : public AudioEngineTest, public ::testing::WithParamInterface<Dam
 TEST_P(Damaged, PlaysWhatItCanAndEnds) {
   AudioEngine& engine = start();
   engine.setFileName(GetParam().make(dir_));
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1 || engine.playState() == PlayState::Stopped; }));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
-  const DiskOutput out = finish();
+  ASSERT_TRUE(playUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  const Sound out = heard();
   EXPECT_GE(seconds(out.audibleFrames()), GetParam().minSeconds);
   EXPECT_LE(seconds(out.audibleFrames()), GetParam().maxSeconds);
 }
@@ -543,10 +531,10 @@ TEST_F(AudioEngineTest, AFileCutShortWhilePlayingEndsWhereItsDataEnds) {
   options.bufferSeconds = 0.2;  // so most of the file is still to be read
   AudioEngine& engine = start(options);
   engine.setFileName(path);
-  ASSERT_TRUE(waitForPosition(0.3));
+  ASSERT_TRUE(play(0.3));
   fs::resize_file(path, 3000);
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
-  const DiskOutput out = finish();
+  ASSERT_TRUE(playUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  const Sound out = heard();
   EXPECT_LT(seconds(out.audibleFrames()), 2.0);
 }
 
@@ -554,56 +542,90 @@ TEST_F(AudioEngineTest, AFileRemovedWhilePlayingPlaysToItsEnd) {
   const std::string path = copyOfFixture(dir_, "steps-300-600-900.mp3");
   AudioEngine& engine = start();
   engine.setFileName(path);
-  ASSERT_TRUE(waitForPosition(0.3));
+  ASSERT_TRUE(play(0.3));
   fs::remove(path);
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
-  const DiskOutput out = finish();
+  ASSERT_TRUE(playUntil([&] { return ends_ == 1 && engine.playState() == PlayState::Stopped; }));
+  const Sound out = heard();
   EXPECT_NEAR(seconds(out.audibleFrames()), 3.0, kTolerance);
 }
 
-// --- No audio device -------------------------------------------------------------------------
+// --- The output refused, stalled, lost ----------------------------------------------------------
 
-struct DeviceCase {
-  const char* name;
-  const char* driver;
-  bool goodFile;
-};
-
-class NoDevice : public AudioEngineTest, public ::testing::WithParamInterface<DeviceCase> {};
-
-TEST_P(NoDevice, ReportsItAndTheNextPlayTriesAgain) {
-  ::setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
-  if (!GetParam().goodFile) ::setenv("SDL_DISKAUDIOFILE", (dir_ / "no-such-folder" / "out.raw").c_str(), 1);
+TEST_F(AudioEngineTest, AnOutputThatWillNotOpenIsReportedAndTheNextPlayTriesAgain) {
   AudioEngine& engine = start();
+  output_->refuseOpening("no such output");
   engine.setFileName(fixture("tone-440-stereo-44k-cbr.mp3"));
   ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
-  EXPECT_EQ(engine.statusText().rfind("Cannot play tone-440-stereo-44k-cbr.mp3: no audio output (", 0), 0u)
-      << engine.statusText();
+  EXPECT_EQ(engine.statusText(), "Cannot play tone-440-stereo-44k-cbr.mp3: no audio output (no such output)");
   EXPECT_EQ(opens_, 1);  // the file itself is fine
   EXPECT_EQ(ends_, 0);
 
-  ::setenv("SDL_AUDIODRIVER", "disk", 1);
-  ::setenv("SDL_DISKAUDIOFILE", output_.c_str(), 1);
+  output_->refuseOpening("");
   engine.play();
   EXPECT_EQ(engine.statusText(), "Playing");
-  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
-  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Stopped; }));
-  const DiskOutput out = finish();
-  EXPECT_NEAR(seconds(out.audibleFrames()), 1.0, kTolerance);
+  ASSERT_TRUE(playUntil([&] { return ends_ == 1 && engine.playState() == PlayState::Stopped; }));
+  EXPECT_NEAR(seconds(heard().audibleFrames()), 1.0, kTolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outputs, NoDevice,
-                         ::testing::Values(DeviceCase{"UnknownDriver", "no-such-driver", true},
-                                           DeviceCase{"DeviceWillNotOpen", "disk", false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+TEST_F(AudioEngineTest, AStalledOutputIsReportedUntilItTakesAgain) {
+  AudioEngine& engine = start();
+  engine.setFileName(fixture("steps-300-600-900.mp3"));
+  ASSERT_TRUE(play(0.5));
+  output_->setHealth(Health::Stalled);
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == "No sound: the audio output has stopped responding"; }));
+  EXPECT_EQ(engine.playState(), PlayState::Playing);
+  output_->setHealth(Health::Fine);
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == "Playing"; }));
+  ASSERT_TRUE(play(0.5));
+  EXPECT_NEAR(engine.currentPosition(), 1.0, kFrame);
+}
+
+// A sound server that died: the time stops where the sound did; when the server is back, the
+// engine goes on from there by itself, on the output opened anew.
+TEST_F(AudioEngineTest, ALostOutputStopsTheTimeAndItsReturnPlaysOnFromThere) {
+  AudioEngine& engine = start();
+  engine.setFileName(fixture("steps-300-600-900.mp3"));
+  ASSERT_TRUE(play(1.3));
+  output_->setHealth(Health::Lost);
+  ASSERT_TRUE(
+      waitUntil([&] { return engine.statusText() == "No sound: the audio output was lost (Play tries again)"; }));
+  EXPECT_EQ(engine.playState(), PlayState::Paused);
+  EXPECT_FALSE(output_->isOpen());
+  EXPECT_NEAR(engine.currentPosition(), 1.3, kFrame);
+
+  output_->setHealth(Health::Back);
+  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Playing && output_->isOpen(); }));
+  EXPECT_EQ(engine.statusText(), "Playing");
+  EXPECT_EQ(output_->opens(), 2);
+  const std::size_t lostAt = heard().left.size();
+  ASSERT_TRUE(play(0.4));
+  EXPECT_NEAR(engine.currentPosition(), 1.7, kTolerance);
+  // What was heard after the return goes on in the 600 Hz second.
+  const Sound out = heard();
+  EXPECT_NEAR(out.frequency(lostAt + kRate / 20, out.left.size()), 600, 20);
+}
+
+TEST_F(AudioEngineTest, AnOutputBackAfterAPauseByHandStaysQuiet) {
+  AudioEngine& engine = start();
+  engine.setFileName(fixture("steps-300-600-900.mp3"));
+  ASSERT_TRUE(play(0.5));
+  output_->setHealth(Health::Lost);
+  ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Paused; }));
+  engine.pause();
+  output_->setHealth(Health::Back);
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == "Paused"; }));
+  EXPECT_EQ(engine.playState(), PlayState::Paused);
+  engine.play();  // goes on from where the sound stopped
+  ASSERT_TRUE(play(0.2));
+  EXPECT_NEAR(engine.currentPosition(), 0.7, kTolerance);
+}
 
 // --- Lifetime --------------------------------------------------------------------------------
 
 TEST_F(AudioEngineTest, DestroyingWhilePlayingReturnsAndLateNotificationsAreDropped) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("steps-300-600-900.mp3"));
-  ASSERT_TRUE(waitForPosition(0.2));
+  ASSERT_TRUE(play(0.2));
   engine.pause();
   engine.play();  // leaves notifications queued for after the engine is gone
   auto destroyed = std::async(std::launch::async, [&] { engine_.reset(); });

@@ -1,8 +1,10 @@
 #pragma once
 // Helpers for the engine tests: a stand-in for the window's event queue, condition waits with
-// generous limits, and a reader for what SDL's disk driver wrote.
+// generous limits, and what a listener heard (from the fake output, or read back from the file
+// SDL's disk driver wrote).
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,8 +24,11 @@ class WindowQueue {
  public:
   std::function<void(std::function<void()>)> dispatcher() {
     return [this](std::function<void()> closure) {
-      std::lock_guard lock(mutex_);
-      queue_.push_back(std::move(closure));
+      {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(std::move(closure));
+      }
+      posted_.notify_all();
     };
   }
   void pump() {
@@ -37,33 +42,40 @@ class WindowQueue {
       for (auto& closure : batch) closure();
     }
   }
-  // Pumps until `done` holds; false after `limit` (far beyond what a slow machine needs).
+  // Pumps until `done` holds; false after `limit` (far beyond what a slow machine needs). Between
+  // looks it waits for the next post, or a millisecond for what no post announces.
   bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     for (;;) {
       pump();
       if (done()) return true;
       if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      waitForPost(std::chrono::milliseconds(1));
     }
+  }
+  // Returns once something is posted (at once if something waits), or after `limit`.
+  void waitForPost(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    posted_.wait_for(lock, limit, [&] { return !queue_.empty(); });
   }
 
  private:
   std::mutex mutex_;
+  std::condition_variable posted_;
   std::vector<std::function<void()>> queue_;
 };
 
-// The disk driver's file: 32-bit float stereo frames at the rate the engine asked for.
-struct DiskOutput {
+// What was heard, the left channel at the rate the engine asked for: the fake output's frames, or
+// the disk driver's file of 32-bit float stereo frames.
+struct Sound {
   static constexpr int kRate = 44100;
   static constexpr float kSilence = 1e-4f;
 
   std::vector<float> left;
 
-  static DiskOutput read(const std::filesystem::path& path) {
-    DiskOutput out;
+  static Sound fromDisk(const std::filesystem::path& path) {
+    Sound out;
     std::ifstream in(path, std::ios::binary);
-    std::vector<float> interleaved;
     float frame[2];
     while (in.read(reinterpret_cast<char*>(frame), sizeof frame)) out.left.push_back(frame[0]);
     return out;

@@ -26,6 +26,7 @@ void FakeOutput::refuseOpening(std::string reason) {
 void FakeOutput::setHealth(Health health) {
   std::lock_guard lock(mutex_);
   health_ = health;
+  if (lastSource_) lastSource_->doorbell().ring();  // as a real output wakes the decoder to look
 }
 
 bool FakeOutput::playing() const {

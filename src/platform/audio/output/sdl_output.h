@@ -66,8 +66,8 @@ class SdlOutput final : public AudioOutput {
   std::shared_ptr<Callback> callback_;
   unsigned device_ = 0;
   int rate_ = 0;
-  std::uint64_t calls_ = 0;                                // the callbacks when last looked at
-  std::chrono::steady_clock::time_point calledAt_;         // ... and when that count last moved
+  std::uint64_t calls_ = 0;                         // the callbacks when last looked at
+  std::chrono::steady_clock::time_point calledAt_;  // ... and when that count last moved
 };
 
 }  // namespace ravnel

@@ -53,7 +53,7 @@ QPushButton* button(QWidget* parent, const ControlPlace& where, const QString& t
 Form1::Form1(Collaborators collaborators, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      c_(std::move(collaborators)) {
+      collaborators_(std::move(collaborators)) {
   setObjectName("Form1");
   setWindowTitle(QStringLiteral("Ravnel Player"));
   QFont font(QStringLiteral("Times New Roman"));
@@ -64,8 +64,8 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
   buildControls();
   listings_ = new OutsideCalls(kListingPatience, this);
 
-  c_.M1.setListener(MediaPlayer::Listener{[this] { M1_EndOfStream(); }, [this] { M1_OpenStateChange(); },
-                                          [this] { M1_PlayStateChange(); }});
+  collaborators_.M1.setListener(MediaPlayer::Listener{[this] { M1_EndOfStream(); }, [this] { M1_OpenStateChange(); },
+                                                      [this] { M1_PlayStateChange(); }});
 
   // Load: the timer is off and nothing can be added before a scan.
   Timer1->stop();
@@ -73,11 +73,11 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
 }
 
 Form1::~Form1() {
-  c_.drives.setChangeListener({});
+  collaborators_.drives.setChangeListener({});
   scan_.reset();
-  c_.M1.setListener({});  // nothing may call back into a window that is gone
+  collaborators_.M1.setListener({});  // nothing may call back into a window that is gone
   statusSubscription_.reset();
-  c_.M1.stop();
+  collaborators_.M1.stop();
 }
 
 void Form1::buildControls() {
@@ -95,9 +95,9 @@ void Form1::buildDriveRow() {
   Label9 = label(this, placeOf("Label9"), QStringLiteral("Mp3 Drive:"));
 
   Drive1 = place(this, placeOf("Drive1"), new QComboBox);
-  drives_ = c_.drives.drives();
+  drives_ = collaborators_.drives.drives();
   fillDriveBox({});
-  c_.drives.setChangeListener([this] { drivesChanged(); });
+  collaborators_.drives.setChangeListener([this] { drivesChanged(); });
   connect(Drive1, &QComboBox::activated, this, &Form1::Drive1_Change);
 
   Command4 = button(this, placeOf("Command4"), QStringLiteral("Add Files"));
@@ -155,9 +155,9 @@ void Form1::buildPlaylist() {
 
 // The player's display and the transport pictures.
 void Form1::buildPlayer() {
-  M1Display = place(this, placeOf("M1"), new MediaDisplay(c_.M1));
+  M1Display = place(this, placeOf("M1"), new MediaDisplay(collaborators_.M1));
   // The window hears of every change of the player's status too, for the desktop's media controls.
-  statusSubscription_ = c_.M1.subscribeStatus([this] { emit playerChanged(); });
+  statusSubscription_ = collaborators_.M1.subscribeStatus([this] { emit playerChanged(); });
 
   Frame1 = place(this, placeOf("Frame1"), new QGroupBox(QStringLiteral("Operations")));
   Image2 = place(Frame1, placeOf("Image2"), new PictureButton(Picture::Play));
@@ -266,7 +266,7 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void Form1::showMessage(std::string_view text) {
-  c_.messages.show(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  collaborators_.messages.show(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
 }
 
 void Form1::showSearchCaption(const QString& text) {
@@ -289,7 +289,7 @@ void Form1::showFolder(const QString& text) {
 void Form1::closeEvent(QCloseEvent* event) {
   scan_.reset();  // a running walk stops and its thread is joined before the window goes
   Timer1->stop();
-  c_.M1.stop();
+  collaborators_.M1.stop();
   event->accept();
 }
 

@@ -3,6 +3,7 @@
 // are thin and leave the rules to the catalogue, playlist and playback code. The lists keep their
 // names on the two records it holds: lists().List3, playlist().List9.
 #include "catalogue/catalogue_lists.h"
+#include "catalogue/scan_command.h"
 #include "drives/drives.h"
 #include "playback/media_player.h"
 #include "playlist/folder_lister.h"
@@ -103,8 +104,8 @@ class Form1 : public QWidget {
   // Appends files already checked and plays the first of them; problems (each "Cannot open NAME:
   // why") are summed up in the status line. Returns how many were added.
   int addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems);
-  MediaPlayer& player() { return c_.M1; }  // M1
-  void togglePlayPause();                  // pause while playing, else play
+  MediaPlayer& player() { return collaborators_.M1; }  // M1
+  void togglePlayPause();                              // pause while playing, else play
   // A message in the player's status line, until the player's own status changes.
   void showStatus(const QString& text);
 
@@ -138,27 +139,27 @@ class Form1 : public QWidget {
   void buildScanPanel();            // the walk's progress and Cancel
   void buildKeyboardAccess();       // tab order, buddies, accessible names
 
-  void startScan(std::string mode);                            // mode becomes SearchMode: "file" or "dir"
-  bool scanningFiles() const { return SearchMode == "file"; }  // "Add Files" rather than "Add Folders"
-  void finishScan();                                           // takes the scan lists and builds SearchMode's catalogue
-  void FinishFileScan();                                       // "There is no Mp3 Files in this Drive." when none
-  void FinishFolderScan();                                     // likewise for "Add Folders"
-  void finishCounter(QString& counter);                        // the two finish steps' common part
-  void setScanning(bool on);                                   // the buttons off and the progress shown while walking
-  void fillDriveBox(const std::string& keepRoot);              // shows drives_, staying on keepRoot if offered
-  void drivesChanged();                                        // a volume was mounted or unmounted
-  void showProgress();                                         // progressTimer_'s tick
-  void addRoutine();                                           // "Add to Playlist", Enter or a double-click in Combo1
-  void addFolderRoutine();                                     // its folder branch
-  void track();                                                // Label6 follows what is typed in Combo1
-  void showMessage(std::string_view text);                     // a modal message box
-  void showSearchCaption(const QString& text);                 // Label1
-  void showElapsed(const QString& text);                       // Label5
-  void showFolder(const QString& text);                        // Label6
-  void showPlaylistRow(int row);                               // selects and shows a row in the view
-  void clearPictureBorders();                                  // Image2, Image3, Image6
+  void startScan(std::string mode);                             // mode becomes SearchMode: "file" or "dir"
+  bool scanningFiles() const { return addsFiles(SearchMode); }  // "Add Files" rather than "Add Folders"
+  void finishScan();                               // takes the scan lists and builds SearchMode's catalogue
+  void FinishFileScan();                           // "There is no Mp3 Files in this Drive." when none
+  void FinishFolderScan();                         // likewise for "Add Folders"
+  void finishCounter(QString& counter);            // the two finish steps' common part
+  void setScanning(bool on);                       // the buttons off and the progress shown while walking
+  void fillDriveBox(const std::string& keepRoot);  // shows drives_, staying on keepRoot if offered
+  void drivesChanged();                            // a volume was mounted or unmounted
+  void showProgress();                             // progressTimer_'s tick
+  void addRoutine();                               // "Add to Playlist", Enter or a double-click in Combo1
+  void addFolderRoutine();                         // its folder branch
+  void track();                                    // Label6 follows what is typed in Combo1
+  void showMessage(std::string_view text);         // a modal message box
+  void showSearchCaption(const QString& text);     // Label1
+  void showElapsed(const QString& text);           // Label5
+  void showFolder(const QString& text);            // Label6
+  void showPlaylistRow(int row);                   // selects and shows a row in the view
+  void clearPictureBorders();                      // Image2, Image3, Image6
 
-  Collaborators c_;                   // as given; each outlives the window
+  Collaborators collaborators_;       // as given; each outlives the window
   CatalogueLists lists_;              // every hidden list behind the search box
   PlaylistColumns playlist_;          // List9, Path1, Dirpath
   std::vector<Drive> drives_;         // what the drive box offers, in its order; listed again on a change

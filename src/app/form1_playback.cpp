@@ -22,7 +22,7 @@ void Form1::clearPictureBorders() {
 }
 
 void Form1::Command3_Click() {
-  const std::optional<StartedRow> started = playCurrentRow(playlist_, c_.M1, PlayingIndex);
+  const std::optional<StartedRow> started = playCurrentRow(playlist_, collaborators_.M1, PlayingIndex);
   if (!started) return;
   showPlaylistRow(started->row);
   Label2->setText(QString::fromStdString(started->fullPath));
@@ -50,7 +50,7 @@ void Form1::M1_PlayStateChange() { showElapsed(QStringLiteral("0")); }
 void Form1::TimeFor() {
   // Runs on every tick (once per display frame): one position read, and the text only made and
   // shown when it can have changed.
-  const double position = c_.M1.currentPosition();
+  const double position = collaborators_.M1.currentPosition();
   const long long key = timeTextKey(position);
   if (key == shownTimeKey_) return;
   const std::string text = timeText(position);
@@ -59,20 +59,20 @@ void Form1::TimeFor() {
 }
 
 void Form1::Image2_Click() {
-  if (!c_.M1.fileName().empty()) c_.M1.play();
+  if (!collaborators_.M1.fileName().empty()) collaborators_.M1.play();
 }
 
 void Form1::Image3_Click() {
-  if (!c_.M1.fileName().empty()) c_.M1.pause();
+  if (!collaborators_.M1.fileName().empty()) collaborators_.M1.pause();
 }
 
 void Form1::Image6_Click() {
-  c_.M1.stop();
-  c_.M1.setCurrentPosition(0.0);
+  collaborators_.M1.stop();
+  collaborators_.M1.setCurrentPosition(0.0);
 }
 
 void Form1::togglePlayPause() {
-  if (c_.M1.playState() == MediaPlayer::PlayState::Playing)
+  if (collaborators_.M1.playState() == MediaPlayer::PlayState::Playing)
     Image3_Click();
   else
     Image2_Click();

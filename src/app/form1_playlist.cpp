@@ -15,7 +15,7 @@ namespace ravnel {
 void Form1::Command2_Click() { addRoutine(); }
 
 void Form1::addRoutine() {
-  if (SearchMode == "dir") {
+  if (addsFolders(SearchMode)) {
     addFolderRoutine();
     return;
   }
@@ -37,7 +37,7 @@ void Form1::addFolderRoutine() {
   if (folders.empty()) return;
   const std::string folder = folders.front();
   listings_->start(
-      [this, lister = &c_.Dirfile, folders = std::move(folders)]() -> OutsideCalls::TakeIn {
+      [this, lister = &collaborators_.Dirfile, folders = std::move(folders)]() -> OutsideCalls::TakeIn {
         auto listed = std::make_shared<std::vector<std::optional<FolderFiles>>>(listFolders(folders, *lister));
         return [this, folders, listed] {
           const AddOutcome outcome = appendListedFolders(folders, *listed, playlist_);

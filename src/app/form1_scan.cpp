@@ -34,7 +34,7 @@ int leadingNumber(const QString& text) {
 
 void Form1::Drive1_Change(int index) {
   if (index >= 0 && index < static_cast<int>(drives_.size()) &&
-      c_.drives.reachable(drives_[static_cast<std::size_t>(index)].root))
+      collaborators_.drives.reachable(drives_[static_cast<std::size_t>(index)].root))
     driveIndex_ = index;
   // A drive that cannot be reached puts the box back on the drive it showed, silently.
   if (Drive1->currentIndex() != driveIndex_) Drive1->setCurrentIndex(driveIndex_);
@@ -50,14 +50,14 @@ void Form1::fillDriveBox(const std::string& keepRoot) {
   for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
     if (!keepRoot.empty() && drives_[static_cast<std::size_t>(i)].root == keepRoot) driveIndex_ = i;
   for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
-    if (c_.drives.reachable(drives_[static_cast<std::size_t>(i)].root)) driveIndex_ = i;
+    if (collaborators_.drives.reachable(drives_[static_cast<std::size_t>(i)].root)) driveIndex_ = i;
   Drive1->setCurrentIndex(driveIndex_);
 }
 
 // A volume was mounted or unmounted. If the drive being walked went away, its walk ends as on a
 // drive that cannot be read, keeping what it found.
 void Form1::drivesChanged() {
-  std::vector<Drive> now = c_.drives.drives();
+  std::vector<Drive> now = collaborators_.drives.drives();
   if (now == drives_) return;
   const std::string shown = currentDriveRoot();
   drives_ = std::move(now);
@@ -66,8 +66,8 @@ void Form1::drivesChanged() {
     scan_->cancel();
 }
 
-void Form1::Command4_Click() { startScan("file"); }
-void Form1::Command5_Click() { startScan("dir"); }
+void Form1::Command4_Click() { startScan(std::string(kFilesMode)); }
+void Form1::Command5_Click() { startScan(std::string(kFoldersMode)); }
 
 void Form1::startScan(std::string mode) {
   if (scan_) return;
@@ -79,7 +79,7 @@ void Form1::startScan(std::string mode) {
   const std::string root = currentDriveRoot();
   const WalkOptions options = beginScanCommand(lists_, Combo1->state().rows, SearchMode, root);
   const bool remote = driveIndex_ >= 0 && drives_[static_cast<std::size_t>(driveIndex_)].remote;
-  scan_ = std::make_unique<ScanJob>(c_.directoryReader(root), root, options, remote);
+  scan_ = std::make_unique<ScanJob>(collaborators_.directoryReader(root), root, options, remote);
   connect(scan_.get(), &ScanJob::finished, this, &Form1::finishScan);
   setScanning(true);
   scan_->start();

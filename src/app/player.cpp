@@ -28,7 +28,7 @@ namespace {
 
 const char* const kNoDisplay = "Ravnel Player needs a graphical session (X11 or Wayland), and none could be reached.";
 
-bool set(const char* name) {
+bool environmentHas(const char* name) {
   const char* value = std::getenv(name);
   return value && *value;
 }
@@ -58,7 +58,9 @@ QStringList urisFor(const std::vector<std::string>& arguments) {
 
 }  // namespace
 
-bool hasGraphicalSession() { return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM"); }
+bool hasGraphicalSession() {
+  return environmentHas("DISPLAY") || environmentHas("WAYLAND_DISPLAY") || environmentHas("QT_QPA_PLATFORM");
+}
 
 int runPlayer(int argc, char** argv) {
   const CommandLine line = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc), exists);

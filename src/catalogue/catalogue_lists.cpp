@@ -12,18 +12,19 @@ void clearAll(std::initializer_list<StringList*> lists) {
 
 }  // namespace
 
-void emptyForAddFiles(CatalogueLists& l) {
-  clearAll({&l.lstFoundFiles, &l.List1, &l.List2, &l.List3, &l.List5, &l.List6, &l.List7, &l.List8, &l.List11,
-            &l.List12, &l.List13, &l.List131});
+void emptyForAddFiles(CatalogueLists& lists) {
+  clearAll({&lists.lstFoundFiles, &lists.List1, &lists.List2, &lists.List3, &lists.List5, &lists.List6, &lists.List7,
+            &lists.List8, &lists.List11, &lists.List12, &lists.List13, &lists.List131});
 }
 
-void emptyForAddFolders(CatalogueLists& l) {
-  clearAll({&l.lstFoundFiles, &l.List1, &l.List11, &l.List13, &l.List50, &l.List60, &l.List80, &l.List130, &l.List131});
+void emptyForAddFolders(CatalogueLists& lists) {
+  clearAll({&lists.lstFoundFiles, &lists.List1, &lists.List11, &lists.List13, &lists.List50, &lists.List60,
+            &lists.List80, &lists.List130, &lists.List131});
 }
 
-std::optional<int> fileRowOf(const CatalogueLists& l, int row) {
-  if (row < 0 || row >= l.List6.count()) return std::nullopt;
-  const std::optional<TaggedEntry> entry = readTagged(l.List6.at(row), kFileTag);
+std::optional<int> fileRowOf(const CatalogueLists& lists, int row) {
+  if (row < 0 || row >= lists.List6.count()) return std::nullopt;
+  const std::optional<TaggedEntry> entry = readTagged(lists.List6.at(row), kFileTag);
   if (!entry) return std::nullopt;
   const std::optional<int> arrival = arrivalValue(entry->arrival);
   if (!arrival) return std::nullopt;

@@ -3,12 +3,6 @@
 #include <utility>
 
 namespace ravnel {
-namespace {
-
-bool addsFiles(std::string_view searchMode) { return searchMode == "file"; }
-
-}  // namespace
-
 WalkOptions beginScanCommand(CatalogueLists& lists, UnsortedStringList& searchBoxRows, std::string_view searchMode,
                              const std::string& root) {
   const bool files = addsFiles(searchMode);

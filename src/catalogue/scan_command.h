@@ -1,8 +1,7 @@
 #pragma once
 // What "Add Files" and "Add Folders" do to the lists, in the commands' order. The walk runs in
 // between (the window runs it on a thread of its own), so a command is two calls: begin before
-// the walk, end with what it found. The search mode ("file" for "Add Files", anything else for
-// "Add Folders") says which command it is.
+// the walk, end with what it found. The search mode (SearchMode) says which command it is.
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/string_list.h"
 #include "catalogue/walk.h"
@@ -13,8 +12,16 @@
 
 namespace ravnel {
 
+// SearchMode, the window's only record of which scan ran last.
+inline constexpr std::string_view kFilesMode = "file";   // after "Add Files"
+inline constexpr std::string_view kFoldersMode = "dir";  // after "Add Folders"
+// "Add Files" only for kFilesMode, "Add Folders" only for kFoldersMode; before any scan, neither.
+inline bool addsFiles(std::string_view searchMode) { return searchMode == kFilesMode; }
+inline bool addsFolders(std::string_view searchMode) { return searchMode == kFoldersMode; }
+
 // Empties the search box's rows and the lists the command empties, and records the volume root the
-// catalogue is scanned from. Returns how the command walks (only "Add Files" collects names).
+// catalogue is scanned from. Returns how the command walks (only "Add Files" collects names). Any
+// mode but kFilesMode is "Add Folders".
 WalkOptions beginScanCommand(CatalogueLists& lists, UnsortedStringList& searchBoxRows, std::string_view searchMode,
                              const std::string& root);
 

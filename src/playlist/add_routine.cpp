@@ -1,6 +1,7 @@
 #include "playlist/add_routine.h"
 
 #include "text/paths.h"
+#include "catalogue/scan_command.h"
 #include "catalogue/tagged_entry.h"
 #include "text/letter_case.h"
 
@@ -27,28 +28,28 @@ std::string folderNotAnsweringMessage(const std::string& folder, int seconds) {
 
 AddOutcome addToPlaylist(std::string_view searchMode, const CatalogueLists& lists, SearchBoxState& searchBox,
                          FolderLister& lister, PlaylistColumns& playlist) {
-  if (searchMode == "dir") return addFolder(lists, searchBox, lister, playlist);
+  if (addsFolders(searchMode)) return addFolder(lists, searchBox, lister, playlist);
   return addFile(lists, searchBox, playlist);
 }
 
-AddOutcome addFile(const CatalogueLists& l, SearchBoxState& searchBox, PlaylistColumns& playlist) {
+AddOutcome addFile(const CatalogueLists& lists, SearchBoxState& searchBox, PlaylistColumns& playlist) {
   const std::string wanted = lowerCase(searchBox.text);
-  for (int j = 0; j < l.List3.count(); ++j) {
-    const std::string_view name = l.List3.at(j);
+  for (int j = 0; j < lists.List3.count(); ++j) {
+    const std::string_view name = lists.List3.at(j);
     if (lowerCase(name) != wanted) continue;
     searchBox.select(j);
     // One file per run: the first matching row, even if its catalogue rows turn out unusable.
-    const std::optional<int> row = fileRowOf(l, j);
-    if (!row || *row >= l.List1.count() || *row >= l.List8.count()) return {};
-    if (playlist.append(std::string(name), std::string(l.List1.at(*row)), std::string(l.List8.at(*row))))
+    const std::optional<int> row = fileRowOf(lists, j);
+    if (!row || *row >= lists.List1.count() || *row >= lists.List8.count()) return {};
+    if (playlist.append(std::string(name), std::string(lists.List1.at(*row)), std::string(lists.List8.at(*row))))
       return added(1);
     return {AddStatus::Nothing, 0, 1};
   }
-  if (l.List3.empty()) return {};
+  if (lists.List3.empty()) return {};
   return {AddStatus::NotInList, 0};
 }
 
-std::vector<std::string> foldersToAdd(const CatalogueLists& l, SearchBoxState& searchBox) {
+std::vector<std::string> foldersToAdd(const CatalogueLists& lists, SearchBoxState& searchBox) {
   const std::string wanted = lowerCase(searchBox.text);
   for (int i = 0; i < searchBox.rows.count(); ++i) {
     if (lowerCase(searchBox.rows.at(i)) == wanted) {
@@ -57,12 +58,12 @@ std::vector<std::string> foldersToAdd(const CatalogueLists& l, SearchBoxState& s
     }
   }
   const int i = searchBox.rows.currentRow();
-  if (i == StringList::kNoRow || i >= l.List130.count()) return {};
-  const std::optional<TaggedEntry> folderEntry = readTagged(l.List130.at(i), kFolderTag);
+  if (i == StringList::kNoRow || i >= lists.List130.count()) return {};
+  const std::optional<TaggedEntry> folderEntry = readTagged(lists.List130.at(i), kFolderTag);
   if (!folderEntry) return {};
 
   std::vector<std::string> folders;
-  for (const std::string_view row : l.List60.rows()) {
+  for (const std::string_view row : lists.List60.rows()) {
     const std::optional<TaggedEntry> fileEntry = readTagged(row, kFileTag);
     if (fileEntry && fileEntry->arrival == folderEntry->arrival) folders.emplace_back(fileEntry->name);
   }
@@ -97,9 +98,9 @@ AddOutcome appendListedFolders(const std::vector<std::string>& folders,
   return outcome;
 }
 
-AddOutcome addFolder(const CatalogueLists& l, SearchBoxState& searchBox, FolderLister& lister,
+AddOutcome addFolder(const CatalogueLists& lists, SearchBoxState& searchBox, FolderLister& lister,
                      PlaylistColumns& playlist) {
-  const std::vector<std::string> folders = foldersToAdd(l, searchBox);
+  const std::vector<std::string> folders = foldersToAdd(lists, searchBox);
   return appendListedFolders(folders, listFolders(folders, lister), playlist);
 }
 

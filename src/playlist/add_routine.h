@@ -34,7 +34,7 @@ struct AddOutcome {
   bool operator==(const AddOutcome&) const = default;
 };
 
-// The folder branch when searchMode is "dir", the file branch otherwise (also before any scan).
+// The folder branch after "Add Folders", the file branch otherwise (also before any scan).
 AddOutcome addToPlaylist(std::string_view searchMode, const CatalogueLists& lists, SearchBoxState& searchBox,
                          FolderLister& lister, PlaylistColumns& playlist);
 

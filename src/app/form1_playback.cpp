@@ -9,6 +9,7 @@
 #include "platform/qt/string_list_model.h"
 #include "platform/audio/mp3_file_check.h"
 #include "playback/play_routine.h"
+#include "playlist/cannot_open.h"
 #include "playback/time_for.h"
 
 #include <QLabel>
@@ -99,7 +100,7 @@ int Form1::openFiles(const std::vector<std::string>& paths) {
   std::string lastProblem;  // each one skipped replaces the one before
   for (const std::string& path : paths) {
     if (const std::optional<std::string> problem = whyNotAnMp3File(path))
-      lastProblem = "Cannot open " + lastComponent(path) + ": " + *problem;
+      lastProblem = cannotOpen(lastComponent(path), *problem);
     else
       playable.push_back(path);
   }

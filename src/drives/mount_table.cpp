@@ -1,5 +1,8 @@
 #include "drives/mount_table.h"
 
+#include "text/hex_escapes.h"
+#include "text/paths.h"
+
 #include <algorithm>
 
 namespace ravnel {
@@ -78,14 +81,6 @@ bool inSystemArea(const std::string& mountPoint) {
   return isUnder(mountPoint, "/run") && !isUnder(mountPoint, "/run/media");
 }
 
-std::string lastComponent(const std::string& path) {
-  std::string trimmed = path;
-  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
-  const std::size_t slash = trimmed.rfind('/');
-  const std::string last = slash == std::string::npos ? trimmed : trimmed.substr(slash + 1);
-  return last.empty() ? trimmed : last;
-}
-
 }  // namespace
 
 std::vector<MountEntry> parseMountInfo(std::string_view text) {
@@ -132,24 +127,6 @@ std::vector<Drive> drivesFromMountTable(std::string_view mountInfo, const std::s
   return drives;
 }
 
-std::string decodeLabelName(std::string_view name) {
-  std::string out;
-  const auto hex = [](char c) -> int {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-  };
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    if (name[i] == '\\' && i + 3 < name.size() && name[i + 1] == 'x' && hex(name[i + 2]) >= 0 &&
-        hex(name[i + 3]) >= 0) {
-      out += static_cast<char>(hex(name[i + 2]) * 16 + hex(name[i + 3]));
-      i += 3;
-    } else {
-      out += name[i];
-    }
-  }
-  return out;
-}
+std::string decodeLabelName(std::string_view name) { return decodeHexEscapes(name, "\\x"); }
 
 }  // namespace ravnel

@@ -3,6 +3,7 @@
 #include "text/paths.h"
 #include "catalogue/scan_command.h"
 #include "catalogue/tagged_entry.h"
+#include "playlist/cannot_open.h"
 #include "text/letter_case.h"
 
 #include <optional>
@@ -22,8 +23,8 @@ std::string notAddedMessage(int count) {
 
 std::string folderNotAnsweringMessage(const std::string& folder, int seconds) {
   const std::string name = lastComponent(folder);
-  return "Cannot open " + (name.empty() ? folder : name) + ": the folder has not answered for " +
-         std::to_string(seconds) + " seconds";
+  return cannotOpen(name.empty() ? folder : name,
+                    "the folder has not answered for " + std::to_string(seconds) + " seconds");
 }
 
 AddOutcome addToPlaylist(std::string_view searchMode, const CatalogueLists& lists, SearchBoxState& searchBox,

@@ -1,5 +1,7 @@
 #include "text/file_url.h"
 
+#include "text/hex_escapes.h"
+
 #include <algorithm>
 
 namespace ravnel {
@@ -12,13 +14,6 @@ char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), text.begin(),
                                                     [](char a, char b) { return asciiLower(a) == asciiLower(b); });
-}
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // The length of the scheme before ':', or 0 when the text does not start with one.
@@ -55,16 +50,7 @@ LocalPath pathFromFileUrl(std::string_view url) {
     rest.remove_prefix(slash);
   }
   if (!rest.starts_with('/')) return refused("the URL names no file");
-  std::string path;
-  path.reserve(rest.size());
-  for (std::size_t i = 0; i < rest.size(); ++i) {
-    if (rest[i] == '%' && i + 2 < rest.size() && hexValue(rest[i + 1]) >= 0 && hexValue(rest[i + 2]) >= 0) {
-      path.push_back(static_cast<char>(hexValue(rest[i + 1]) * 16 + hexValue(rest[i + 2])));
-      i += 2;
-    } else {
-      path.push_back(rest[i]);
-    }
-  }
+  std::string path = decodeHexEscapes(rest, "%");
   if (path.find('\0') != std::string::npos) return refused("the name holds a NUL byte, which no file name can");
   return LocalPath{std::move(path), {}};
 }

@@ -1,5 +1,7 @@
 #include "platform/audio/decode_pipeline.h"
 
+#include "text/paths.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -155,7 +157,7 @@ void DecodePipeline::handlePlay(const Command& command) {
 }
 
 std::string DecodePipeline::cannotPlay(const std::string& reason) const {
-  return "Cannot play " + std::filesystem::path(path_).filename().string() + ": " + reason;
+  return "Cannot play " + lastComponent(path_) + ": " + reason;
 }
 
 bool DecodePipeline::openFile(std::uint64_t openSerial) {

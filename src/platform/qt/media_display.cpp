@@ -3,6 +3,7 @@
 #include "platform/qt/seek_bar.h"
 #include "platform/qt/status_line.h"
 #include "playback/time_for.h"
+#include "text/paths.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <filesystem>
 
 namespace ravnel {
 namespace {
@@ -22,9 +22,7 @@ namespace {
 constexpr int kStatusWidth = 72;
 
 // The last part of a path, as the player names a file in its messages.
-QString fileNameOf(const std::string& path) {
-  return QString::fromStdString(std::filesystem::path(path).filename().string());
-}
+QString fileNameOf(const std::string& path) { return QString::fromStdString(lastComponent(path)); }
 
 // A time in seconds as the seek bar's milliseconds. Converted in floating point and clamped first:
 // a lying header can claim years, past what an int holds (it holds 24 days).

@@ -3,6 +3,7 @@
 #include "text/file_url.h"
 #include "text/paths.h"
 #include "platform/audio/mp3_file_check.h"
+#include "playlist/cannot_open.h"
 #include "playlist/m3u_list.h"
 #include "platform/disk/regular_file.h"
 #include "platform/qt/post_to_thread.h"
@@ -20,8 +21,6 @@ bool exists(const std::string& path) {
   struct stat info {};
   return ::stat(path.c_str(), &info) == 0;
 }
-
-std::string cannotOpen(const std::string& name, const std::string& why) { return "Cannot open " + name + ": " + why; }
 
 void addFile(const std::string& path, OutsideFiles& out) {
   if (const std::optional<std::string> problem = whyNotAnMp3File(path))

@@ -59,11 +59,18 @@ void onSignal(int number) {
   tell(number == SIGUSR1 ? 'h' : 'a');
 }
 
-// Every request the daemon answers goes through here first.
-void wait(bool delayed) {
+// Every request the daemon answers goes through here first. A hung read whose caller is being
+// killed (or otherwise interrupted) ends with EINTR, as on a hung NFS or SMB share a killed process
+// goes: the kernel interrupts the request, which would otherwise hold the dying process until the
+// share answers. Other requests wait on regardless.
+bool wait(bool delayed, bool interruptible = false) {
   if (hanging.load()) tell('w');
-  while (hanging.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  while (hanging.load()) {
+    if (interruptible && fuse_interrupted()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
   if (delayed && options.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
+  return true;
 }
 
 std::string real(const char* path) { return source + path; }
@@ -115,7 +122,7 @@ int open(const char* path, fuse_file_info* file) {
 }
 
 int read(const char*, char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
-  wait(false);
+  if (!wait(false, true)) return -EINTR;
   const ssize_t got = ::pread(static_cast<int>(file->fh), buffer, size, offset);
   return got < 0 ? -errno : static_cast<int>(got);
 }

@@ -77,7 +77,9 @@ void serve(const std::shared_ptr<GuardedFile::Shared>& shared) {
     }
     ssize_t got = 0;
     if (fd >= 0 && error == 0 && (job == Job::Read || regular)) {
-      got = ::pread(fd, shared->block.data(), shared->block.size(), offset);
+      do {
+        got = ::pread(fd, shared->block.data(), shared->block.size(), offset);
+      } while (got < 0 && errno == EINTR);
       if (got < 0) error = errno;
     }
     lock.lock();

@@ -5,8 +5,7 @@
 // file or folder, so emptying the scan lists leaves the catalogue whole.
 //
 // List2, List5, List13 and List50 are written and never read by the program, nor is
-// folderScanRoot; they are kept on purpose, as the window this player follows has them, and the
-// tests check them like the others.
+// folderScanRoot; they are kept on purpose, and the tests check them like the others.
 #include "catalogue/string_list.h"
 #include "catalogue/tagged_entry.h"
 #include "catalogue/walk.h"
@@ -56,8 +55,9 @@ struct CatalogueLists : ScanLists {
   std::string folderScanRoot;
 };
 
-// What "Add Files" and "Add Folders" empty before they scan. Each leaves the other's own lists as
-// they were, so tracking still sees the last file catalogue after "Add Folders".
+// What "Add Files" and "Add Folders" empty before they scan: the scan lists, their own catalogue,
+// and one part of the other's ("Add Files" List131, "Add Folders" List1 and List13). The rest of
+// the file catalogue stays, so tracking still sees it after "Add Folders".
 void emptyForAddFiles(CatalogueLists& lists);
 void emptyForAddFolders(CatalogueLists& lists);
 

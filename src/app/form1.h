@@ -98,6 +98,9 @@ class Form1 : public QWidget {
   void playRow(int row);  // selects row and plays it; nothing for a row that is not there
   void playNext();        // the row after the one playing, the first after the last
   void playPrevious();    // the row before the one playing, the last before the first
+  // With nothing loaded, Play (a key or the desktop's) starts the playlist as Enter in it would:
+  // true when it did, false when a file is loaded and Play is to act on it.
+  bool startPlaylistIfNothingLoaded();
   // Appends each path that is a readable MP3 file and plays the first of them; each other path is
   // reported in the player's status line and skipped. Returns how many were added.
   int openFiles(const std::vector<std::string>& paths);

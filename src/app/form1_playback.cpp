@@ -72,6 +72,12 @@ void Form1::Image6_Click() {
   collaborators_.M1.setCurrentPosition(0.0);
 }
 
+bool Form1::startPlaylistIfNothingLoaded() {
+  if (!collaborators_.M1.fileName().empty()) return false;
+  Command3_Click();
+  return true;
+}
+
 void Form1::togglePlayPause() {
   if (collaborators_.M1.playState() == MediaPlayer::PlayState::Playing)
     Image3_Click();

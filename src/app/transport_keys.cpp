@@ -29,10 +29,7 @@ TransportKeys::TransportKeys(Form1& window) : QObject(&window), window_(window) 
   bind(QKeyCombination(Qt::Key_MediaNext), [this] { window_.playNext(); });
   bind(QKeyCombination(Qt::Key_MediaStop), [this] { window_.Image6_Click(); });
   bind(QKeyCombination(Qt::Key_MediaTogglePlayPause), [this] {
-    if (window_.player().fileName().empty())
-      window_.Command3_Click();
-    else
-      window_.togglePlayPause();
+    if (!window_.startPlaylistIfNothingLoaded()) window_.togglePlayPause();
   });
 }
 

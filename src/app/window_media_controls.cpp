@@ -24,20 +24,13 @@ WindowMediaControls::WindowMediaControls(Form1& window, TrackTags* tags)
 WindowMediaControls::~WindowMediaControls() { QObject::disconnect(tagsRead_); }
 
 void WindowMediaControls::play() {
-  // With nothing loaded, Play starts the playlist as Enter in it would.
-  if (window_.player().fileName().empty())
-    window_.Command3_Click();
-  else
-    window_.Image2_Click();
+  if (!window_.startPlaylistIfNothingLoaded()) window_.Image2_Click();
 }
 
 void WindowMediaControls::pause() { window_.Image3_Click(); }
 
 void WindowMediaControls::playPause() {
-  if (window_.player().fileName().empty())
-    play();
-  else
-    window_.togglePlayPause();
+  if (!window_.startPlaylistIfNothingLoaded()) window_.togglePlayPause();
 }
 
 void WindowMediaControls::stop() { window_.Image6_Click(); }

@@ -21,9 +21,11 @@ class TestShare {
   bool mount() {
     std::filesystem::create_directories(source_);
     std::filesystem::create_directories(point_);
-    // A tone fixture many times over: about 20 s of audio, far more than any test plays of it.
+    // A fixture with no length header, many times over: two minutes of audio, far more than any
+    // test plays of it, whose length the headers tell right (a wrong one would start a length
+    // scan, a second reader on the share).
     std::ofstream out(source_ + "/long.mp3", std::ios::binary);
-    std::ifstream tone(std::string(RAVNEL_FIXTURES) + "/tone-440-stereo-44k-cbr.mp3", std::ios::binary);
+    std::ifstream tone(std::string(RAVNEL_FIXTURES) + "/steps-300-600-900.mp3", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(tone)), std::istreambuf_iterator<char>());
     for (int i = 0; i < 40; ++i) out << bytes;
     out.close();

@@ -17,9 +17,11 @@
 namespace ravnel {
 namespace {
 
-// What one hand-over reads. Small enough that a file cut short while it plays is noticed soon
-// after, large enough that a full scan of a long file costs few hand-overs.
-constexpr std::size_t kBlockBytes = 4096;
+// What one hand-over reads: a page at first and after every jump, so that a decoder that starts
+// or seeks waits for no more than it needs; twice as much for each block that follows on from the
+// one before, so that a scan of a long file costs few hand-overs.
+constexpr std::size_t kFirstBlockBytes = 4096;
+constexpr std::size_t kLargestBlockBytes = 64 * 1024;
 // How often a waiting caller asks its give-up test.
 constexpr std::chrono::milliseconds kGiveUpPoll{10};
 
@@ -37,13 +39,14 @@ struct GuardedFile::Shared {
   bool abandoned = false;  // the caller has gone: close the file and end
   std::string path;        // Open
   off_t offset = 0;        // Read
+  std::size_t bytes = kFirstBlockBytes;
   // Answers.
   int fd = -1;
   int error = 0;
   bool regular = false;
   off_t size = 0;
   ssize_t got = 0;
-  std::vector<char> block = std::vector<char>(kBlockBytes);
+  std::vector<char> block = std::vector<char>(kLargestBlockBytes);
 };
 
 namespace {
@@ -58,6 +61,7 @@ void serve(const std::shared_ptr<GuardedFile::Shared>& shared) {
     if (shared->abandoned) break;
     const Job job = shared->job;
     const off_t offset = shared->offset;
+    const std::size_t bytes = std::min(shared->bytes, shared->block.size());
     int fd = shared->fd;
     const std::string path = job == Job::Open ? shared->path : std::string();
     lock.unlock();
@@ -78,7 +82,7 @@ void serve(const std::shared_ptr<GuardedFile::Shared>& shared) {
     ssize_t got = 0;
     if (fd >= 0 && error == 0 && (job == Job::Read || regular)) {
       do {
-        got = ::pread(fd, shared->block.data(), shared->block.size(), offset);
+        got = ::pread(fd, shared->block.data(), bytes, offset);
       } while (got < 0 && errno == EINTR);
       if (got < 0) error = errno;
     }
@@ -161,6 +165,8 @@ bool GuardedFile::fetch(off_t offset) {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->job = Shared::Job::Read;
+    const bool followsOn = offset == blockStart_ + static_cast<off_t>(blockBytes_);
+    shared_->bytes = followsOn ? std::min(2 * shared_->bytes, kLargestBlockBytes) : kFirstBlockBytes;
     shared_->offset = offset;
     shared_->wake.notify_all();
   }

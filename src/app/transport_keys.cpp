@@ -17,20 +17,37 @@ TransportKeys::TransportKeys(Form1& window) : QObject(&window), window_(window) 
     shortcut->setAutoRepeat(true);
     connect(shortcut, &QShortcut::activated, this, action);
   };
-  bind(Qt::AltModifier | Qt::Key_Left, [this] { seekBy(-kSeekSeconds); });
-  bind(Qt::AltModifier | Qt::Key_Right, [this] { seekBy(kSeekSeconds); });
-  bind(Qt::ControlModifier | Qt::Key_Down, [this] { changeVolume(-kVolumeStep); });
-  bind(Qt::ControlModifier | Qt::Key_Up, [this] { changeVolume(kVolumeStep); });
-  bind(Qt::ControlModifier | Qt::Key_PageUp, [this] { window_.playPrevious(); });
-  bind(Qt::ControlModifier | Qt::Key_PageDown, [this] { window_.playNext(); });
-  bind(Qt::AltModifier | Qt::Key_S, [this] { window_.Image6_Click(); });
-  bind(Qt::ControlModifier | Qt::Key_Q, [this] { window_.close(); });
+  for (const TransportKeyLine& line : kTransportKeys)
+    for (const TransportKey& key : {line.first, line.second})
+      if (!key.name.empty()) bind(key.modifier | key.key, [this, action = key.action] { act(action); });
   bind(QKeyCombination(Qt::Key_MediaPrevious), [this] { window_.playPrevious(); });
   bind(QKeyCombination(Qt::Key_MediaNext), [this] { window_.playNext(); });
   bind(QKeyCombination(Qt::Key_MediaStop), [this] { window_.Image6_Click(); });
   bind(QKeyCombination(Qt::Key_MediaTogglePlayPause), [this] {
     if (!window_.startPlaylistIfNothingLoaded()) window_.togglePlayPause();
   });
+}
+
+void TransportKeys::act(TransportAction action) {
+  switch (action) {
+    case TransportAction::SeekBack:
+      return seekBy(-kSeekSeconds);
+    case TransportAction::SeekForward:
+      return seekBy(kSeekSeconds);
+    case TransportAction::VolumeDown:
+      return changeVolume(-kVolumeStep);
+    case TransportAction::VolumeUp:
+      return changeVolume(kVolumeStep);
+    case TransportAction::PreviousRow:
+      return window_.playPrevious();
+    case TransportAction::NextRow:
+      return window_.playNext();
+    case TransportAction::Stop:
+      return window_.Image6_Click();
+    case TransportAction::Quit:
+      window_.close();
+      return;
+  }
 }
 
 void TransportKeys::seekBy(double seconds) {

@@ -8,7 +8,9 @@
 #include <QListView>
 #include <QSlider>
 
+#include <fstream>
 #include <ostream>
+#include <sstream>
 
 namespace ravnel::testing {
 namespace {
@@ -130,6 +132,44 @@ TEST_F(TransportKeysTest, TheFocusedControlKeepsTheKeysItNeeds) {
   press(list, QKeyCombination(Qt::Key_Right));
   EXPECT_EQ(player.calls, Rows{});
   EXPECT_DOUBLE_EQ(player.level, 0.5);
+}
+
+std::vector<std::string> linesOf(const std::string& relative) {
+  std::ifstream file(std::string(RAVNEL_FIXTURES) + "/../../" + relative);
+  EXPECT_TRUE(file) << relative;
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  return lines;
+}
+
+// The lines after the one equal to start, up to the first that ends.
+Rows section(const std::vector<std::string>& lines, std::string_view start, std::string_view ends) {
+  Rows out;
+  auto at = std::find(lines.begin(), lines.end(), start);
+  EXPECT_NE(at, lines.end()) << start;
+  for (++at; at < lines.end() && !std::string_view(*at).starts_with(ends); ++at) out.push_back(*at);
+  return out;
+}
+
+TEST(TransportKeyList, ReadmeAndTheManualPageListTheKeysBound) {
+  Rows readme = {"|---|---|"}, manual;
+  for (const TransportKeyLine& line : kTransportKeys) {
+    std::string keys(line.first.name), marked = ".B " + keys;
+    if (!line.second.name.empty()) {
+      keys += " / " + std::string(line.second.name);
+      marked += "\\fR, \\fB" + std::string(line.second.name);
+    }
+    readme.push_back("| " + keys + " | " + std::string(line.does) + " |");
+    manual.push_back(marked);
+  }
+  readme.push_back("");
+  EXPECT_EQ(section(linesOf("README.md"), "| keys (anywhere in the main window) | |", "They use"), readme);
+  // Each key of the manual page: ".TP", the keys in bold, then what they do.
+  Rows listed;
+  const Rows keys = section(linesOf("data/ravnel-player.1"), ".SH KEYS", ".PP");
+  for (std::size_t i = 0; i + 1 < keys.size(); ++i)
+    if (keys[i] == ".TP") listed.push_back(keys[i + 1]);
+  EXPECT_EQ(listed, manual);
 }
 
 }  // namespace

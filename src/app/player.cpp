@@ -12,7 +12,6 @@
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/player_handover.h"
 #include "platform/qt/track_tags.h"
-#include "platform/audio/output/sdl_output.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -73,7 +72,6 @@ int runPlayer(int argc, char** argv) {
     return 1;
   }
   const QStringList uris = urisFor(line.arguments);
-  SdlOutput::chooseServerLatency();  // before Qt starts its threads
 
   // Qt sees none of our arguments: a file named like one of its options stays a file.
   static int qtArgc = 1;

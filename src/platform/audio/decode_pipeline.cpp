@@ -76,8 +76,12 @@ void DecodePipeline::run() {
     }
     lock.unlock();
     bool progress = false;
-    for (int i = 0; i < kPumpStepsPerTurn && pump(); ++i) progress = true;
-    if (progress) output_.framesReady();
+    // Each step's frames are offered at once: an output waiting for its first (after a flush)
+    // starts a step sooner.
+    for (int i = 0; i < kPumpStepsPerTurn && pump(); ++i) {
+      progress = true;
+      output_.framesReady();
+    }
     checkEnd();
     checkOutput();  // at least once a second: no wait below is longer
     checkLength();
@@ -188,6 +192,7 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   // than that is a lie to find out at once, not after hours of playing.
   if (statedLength_ > static_cast<double>(decoder_.fileBytes()) / 1000.0 + 1.0)
     lengthScan_ = std::make_unique<LengthScan>(path_);
+  output_.setMediaName(std::filesystem::path(path_).stem().string());
   reports_.opened(openSerial, statedLength_);
   return true;
 }

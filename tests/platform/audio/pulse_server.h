@@ -111,7 +111,8 @@ class PulseServer {
   }
   pid_t pid() const { return pid_; }
 
-  // What a client (SDL's pulseaudio driver in this process) needs to reach this server.
+  // What a client in this process (libpulse, or SDL's pulseaudio driver) needs to reach this
+  // server.
   void pointClientsHere() const {
     ::setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
     ::setenv("PULSE_SERVER", ("unix:" + socket_).c_str(), 1);
@@ -121,6 +122,43 @@ class PulseServer {
     ::unsetenv("PULSE_SERVER");
     ::unsetenv("PULSE_CLIENTCONFIG");
   }
+
+  // Runs a client program of pulseaudio-utils (pactl, parec) against this server, its output to
+  // `out` ("" for /dev/null); returns its pid, or -1.
+  pid_t spawnClient(std::vector<std::string> args, const std::string& out) const {
+    std::vector<std::string> env = {"PULSE_SERVER=unix:" + socket_,
+                                    "PULSE_CLIENTCONFIG=" + (dir_ / "client.conf").string(), "HOME=" + dir_.string(),
+                                    "XDG_RUNTIME_DIR=" + dir_.string()};
+    if (const char* path = std::getenv("PATH")) env.push_back(std::string("PATH=") + path);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    std::vector<char*> envp;
+    for (std::string& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.empty() ? "/dev/null" : out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed == 0 ? pid : -1;
+  }
+  // Runs a client program to its end and returns what it wrote.
+  std::string runClient(std::vector<std::string> args) const {
+    const std::string out = (dir_ / "client.out").string();
+    const pid_t pid = spawnClient(std::move(args), out);
+    if (pid <= 0) return {};
+    ::waitpid(pid, nullptr, 0);
+    std::ifstream in(out);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // The null sink's monitor: what the sink played, as parec records it.
+  static constexpr const char* kMonitor = "ravnel_test.monitor";
 
  private:
   void signal(int number) const {

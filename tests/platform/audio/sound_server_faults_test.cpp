@@ -15,7 +15,9 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "audio_test_support.h"
 #include "platform/audio/audio_engine.h"
@@ -121,77 +123,111 @@ TEST_F(SoundServerFaults, AKilledServerIsReportedTheTimeStopsAndPlayReopensWhenI
   EXPECT_LT(engine.currentPosition(), lostAt + 2.0);  // it went on from where the sound stopped
 }
 
-// The program's end while the server is stopped: the engine goes, and the process ends at once,
-// without waiting for a server that may never answer again. Run in a process of its own (a
-// fresh one: the sound library refuses to work in a forked copy), which is what would hang.
-TEST_F(SoundServerFaults, TheProgramEndsAtOnceWhileTheServerIsStopped) {
-  int out[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  std::string program = RAVNEL_ENGINE_EXIT_CHILD;
-  std::string file = fixture("steps-300-600-900.mp3");
-  char* argv[] = {program.data(), file.data(), nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ASSERT_EQ(spawned, 0) << std::strerror(spawned);
-  std::string said;
-  // Reads the child's next line, waiting no longer than `seconds`.
-  const auto line = [&](int seconds) {
+// A run of tests/support/engine_exit_child, which plays a file in a process of its own (a fresh
+// one: the sound library refuses to work in a forked copy) and ends when told; what would hang is
+// that process's end.
+class ExitChild {
+ public:
+  explicit ExitChild(std::vector<std::string> args) {
+    if (::pipe2(out_, O_CLOEXEC) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out_[1], 1);
+    args.insert(args.begin(), RAVNEL_ENGINE_EXIT_CHILD);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    spawned_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(out_[1]);
+    if (spawned_ != 0) pid_ = -1;
+  }
+  ~ExitChild() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      ::waitpid(pid_, nullptr, 0);
+    }
+    ::close(out_[0]);
+  }
+  ExitChild(const ExitChild&) = delete;
+  ExitChild& operator=(const ExitChild&) = delete;
+
+  std::string spawnError() const { return spawned_ == 0 ? "" : std::strerror(spawned_); }
+
+  // The child's next line, waiting no longer than `seconds`; "(nothing)" after that.
+  std::string line(int seconds) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     for (;;) {
-      if (const auto end = said.find('\n'); end != std::string::npos) {
-        std::string first = said.substr(0, end);
-        said.erase(0, end + 1);
+      if (const auto end = said_.find('\n'); end != std::string::npos) {
+        std::string first = said_.substr(0, end);
+        said_.erase(0, end + 1);
         return first;
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd fd{out[0], POLLIN, 0};
+      pollfd fd{out_[0], POLLIN, 0};
       char buffer[256];
       ssize_t n = 0;
-      if (left <= 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0 || (n = ::read(out[0], buffer, sizeof buffer)) <= 0)
-        return std::string("(nothing)");
-      said.append(buffer, static_cast<std::size_t>(n));
+      if (left <= 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0 || (n = ::read(out_[0], buffer, sizeof buffer)) <= 0)
+        return "(nothing)";
+      said_.append(buffer, static_cast<std::size_t>(n));
     }
-  };
-  const auto endChild = [&] {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(out[0]);
-  };
-  const std::string first = line(30);
-  if (first.rfind("cannot", 0) == 0) {
-    endChild();
-    GTEST_SKIP() << "SDL cannot play into the test's sound server: " << first;
   }
-  if (first != "playing") {
-    endChild();
-    FAIL() << "the child did not start playing: " << first;
+
+  // Seconds from now until the process has ended (and its status), or a negative number when it
+  // is still there after 10 s.
+  double secondsToExit(int& status) {
+    const auto closing = Clock::now();
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() - closing < std::chrono::seconds(10))
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (ended != pid_) return -1.0;
+    pid_ = -1;
+    return std::chrono::duration<double>(Clock::now() - closing).count();
   }
+
+ private:
+  int out_[2] = {-1, -1};
+  int spawned_ = -1;
+  pid_t pid_ = -1;
+  std::string said_;
+};
+
+// The program's end while the server is stopped: the engine goes, and the process ends at once,
+// without waiting for a server that may never answer again.
+TEST_F(SoundServerFaults, TheProgramEndsAtOnceWhileTheServerIsStopped) {
+  ExitChild child({fixture("steps-300-600-900.mp3")});
+  ASSERT_EQ(child.spawnError(), "");
+  const std::string first = child.line(30);
+  if (first.rfind("cannot", 0) == 0) GTEST_SKIP() << "cannot play into the test's sound server: " << first;
+  ASSERT_EQ(first, "playing") << "the child did not start playing";
   server_->stop();
-  if (const std::string second = line(30); second != "closing") {
-    endChild();
-    FAIL() << "the child never reported the stopped server: " << second;
-  }
-  const auto closing = Clock::now();
+  ASSERT_EQ(child.line(30), "closing") << "the child never reported the stopped server";
   int status = 0;
-  pid_t ended = 0;
-  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && Clock::now() - closing < std::chrono::seconds(10))
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const double seconds = std::chrono::duration<double>(Clock::now() - closing).count();
-  if (ended != child) {
-    endChild();
-    FAIL() << "the process was still there 10 s after it began to close";
-  }
-  ::close(out[0]);
+  const double seconds = child.secondsToExit(status);
+  ASSERT_GE(seconds, 0.0) << "the process was still there 10 s after it began to close";
   RecordProperty("exit_milliseconds", static_cast<int>(seconds * 1000));
   std::cout << "ended " << seconds << " s after the engine began to close\n";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  // 0.4 s of waiting for SDL at most (about 0.4 s in all, measured; 1.4 s under TSan); the rest is
-  // a busy machine's slack. A close that waited on the server would not end at all.
+  // Nothing waits on the server (a few milliseconds, measured; the closing SDL output waited
+  // 0.4 s); the rest is a busy machine's slack. A close that waited on the server would not end.
+  EXPECT_LT(seconds, 5.0);
+}
+
+// A server stopped before the player starts: the connection is never answered. The status line
+// says so, every command answers, and the process ends at once.
+TEST_F(SoundServerFaults, AServerStoppedBeforeTheStartIsReportedAndTheProgramStillEndsAtOnce) {
+  server_->stop();
+  ExitChild child({fixture("steps-300-600-900.mp3"), "--stopped-at-start"});
+  ASSERT_EQ(child.spawnError(), "");
+  EXPECT_EQ(child.line(30), std::string("said ") + kStalled);
+  EXPECT_EQ(child.line(30), "answered");
+  ASSERT_EQ(child.line(30), "closing");
+  int status = 0;
+  const double seconds = child.secondsToExit(status);
+  ASSERT_GE(seconds, 0.0) << "the process was still there 10 s after it began to close";
+  RecordProperty("exit_milliseconds", static_cast<int>(seconds * 1000));
+  std::cout << "ended " << seconds << " s after the engine began to close\n";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_LT(seconds, 5.0);
 }
 

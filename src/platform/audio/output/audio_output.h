@@ -39,6 +39,8 @@ class AudioOutput {
   virtual void drain() = 0;
   // Any thread: the decoder has put frames in the ring, for an output that waits to be told.
   virtual void framesReady() {}
+  // Any thread: what is playing, as the desktop's mixer names the stream.
+  virtual void setMediaName(const std::string&) {}
 
   // Any thread, both in the ring's count of frames (SampleRing::readFrames). heardFrame: the frame
   // a listener hears now, the frames taken less those still on their way. committedFrame: the

@@ -54,8 +54,6 @@ void fillFromSdl(void* userdata, Uint8* stream, int bytes) {
 
 }  // namespace
 
-void SdlOutput::chooseServerLatency() { ::setenv("PULSE_LATENCY_MSEC", "45", 0); }
-
 std::string SdlOutput::open(int rate, Playout& source) {
   close();
   std::unique_lock lock(sdlMutex(), std::defer_lock);

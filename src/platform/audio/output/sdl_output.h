@@ -19,13 +19,6 @@ class SdlOutput final : public AudioOutput {
   SdlOutput(const SdlOutput&) = delete;
   SdlOutput& operator=(const SdlOutput&) = delete;
 
-  // Asks a PulseAudio server (or PipeWire's, through its PulseAudio interface) for 45 ms of
-  // buffering, unless the user chose with PULSE_LATENCY_MSEC. SDL asks for one callback's worth
-  // (23 ms), which wakes the sound server about twice as often; SDL cannot flush what the server
-  // holds, so more would delay a pause past 50 ms. Sets the environment: call it before any
-  // thread is started.
-  static void chooseServerLatency();
-
   // Starts the audio subsystem if needed and opens the device, asking for `rate` frames per
   // second (the device may choose its own) and bufferFrames per callback. Returns "" or SDL's
   // reason.

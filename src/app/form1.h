@@ -105,8 +105,9 @@ class Form1 : public QWidget {
   // reported in the player's status line and skipped. Returns how many were added.
   int openFiles(const std::vector<std::string>& paths);
   // Appends files already checked and plays the first of them; problems (each "Cannot open NAME:
-  // why") are summed up in the status line. Returns how many were added.
-  int addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems);
+  // why") are summed up in the status line, or else how many files (notAdded, and those the
+  // playlist had no room for) were left out because it is full. Returns how many were added.
+  int addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems, int notAdded = 0);
   MediaPlayer& player() { return collaborators_.M1; }  // M1
   void togglePlayPause();                              // pause while playing, else play
   // A message in the player's status line, until the player's own status changes.

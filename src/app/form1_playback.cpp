@@ -2,6 +2,8 @@
 // transport pictures, and files and commands from outside the window.
 #include "app/form1.h"
 
+#include "playlist/add_routine.h"
+
 #include "platform/qt/outside_files.h"
 #include "text/paths.h"
 #include "platform/qt/media_display.h"
@@ -113,16 +115,20 @@ int Form1::openFiles(const std::vector<std::string>& paths) {
   return addFiles(playable, lastProblem.empty() ? std::vector<std::string>{} : std::vector<std::string>{lastProblem});
 }
 
-int Form1::addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems) {
+int Form1::addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems, int notAdded) {
   const int first = playlist_.count();
   for (const std::string& path : playable)
     if (!playlist_.append(lastComponent(path), path, parentFolder(path))) break;
   const int added = playlist_.count() - first;
+  notAdded += static_cast<int>(playable.size()) - added;
   refreshPlaylist();
   if (added > 0) playRow(first);
   // Said once the first of them plays: the message is about this batch and stays up over its files,
-  // while another file started later replaces it.
-  if (!problems.empty()) showStatus(QString::fromStdString(problemSummary(problems)));
+  // while another file started later replaces it. A full playlist is the bigger news.
+  if (notAdded > 0)
+    showStatus(QString::fromStdString(notAddedMessage(notAdded)));
+  else if (!problems.empty())
+    showStatus(QString::fromStdString(problemSummary(problems)));
   return added;
 }
 

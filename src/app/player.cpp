@@ -4,6 +4,7 @@
 #include "app/form1.h"
 #include "app/frm_splash.h"
 #include "platform/qt/outside_files.h"
+#include "platform/disk/regular_file.h"
 #include "app/playlist_tooltips.h"
 #include "app/remembered_settings.h"
 #include "app/start_up.h"
@@ -20,7 +21,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
 
 namespace ravnel {
 namespace {
@@ -42,10 +42,9 @@ void fatalStartupHandler(QtMsgType type, const QMessageLogContext&, const QStrin
   std::fprintf(stderr, "%s\n", qPrintable(message));
 }
 
-bool exists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
-}
+// Only to word the message for an unknown option; a name on a share that stopped answering is
+// not waited for.
+bool exists(const std::string& path) { return existsWithin(path, std::chrono::milliseconds(200)); }
 
 QStringList urisFor(const std::vector<std::string>& arguments) {
   std::error_code error;

@@ -13,7 +13,8 @@ namespace ravnel {
 WindowMediaControls::WindowMediaControls(Form1& window, TrackTags* tags)
     : window_(window),
       tags_(tags),
-      opener_([this](const OutsideFiles& files) { window_.addFiles(files.playable, files.problems); }) {
+      opener_([this](const OutsideFiles& files) { window_.addFiles(files.playable, files.problems, files.notAdded); },
+              [this](const std::string& message) { window_.showStatus(QString::fromStdString(message)); }) {
   // Tags read for the file playing change what the desktop is told of it.
   if (tags_)
     tagsRead_ = QObject::connect(tags_, &TrackTags::ready, &window_, [this](const QString& path) {
@@ -43,7 +44,7 @@ void WindowMediaControls::openUris(const QStringList& uris) {
   std::vector<std::string> batch;
   batch.reserve(static_cast<std::size_t>(uris.size()));
   for (const QString& uri : uris) batch.push_back(uri.toStdString());
-  opener_.open(std::move(batch));
+  opener_.open(std::move(batch), static_cast<std::size_t>(window_.playlist().room()));
 }
 
 void WindowMediaControls::raise() {

@@ -1,6 +1,8 @@
 #pragma once
 // M3U and M3U8 playlists handed to the player from outside: which lines are entries and which file
 // each names. Plain text work; the caller reads the list and checks the files.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,5 +23,19 @@ struct M3uEntry {
 // skipped; a leading byte-order mark and LF, CRLF or CR line ends are not part of any entry. A
 // relative path is taken from listFolder, a file: URL is decoded, any other URL is refused.
 std::vector<M3uEntry> m3uEntries(std::string_view text, std::string_view listFolder);
+
+// The same entries one at a time, so that a list is not read past what the playlist can take.
+class M3uReader {
+ public:
+  M3uReader(std::string_view text, std::string_view listFolder);
+  // The next entry; nothing at the end of the list.
+  std::optional<M3uEntry> next();
+  // How many entries are left, without reading them.
+  std::size_t countLeft() const;
+
+ private:
+  std::string_view text_;
+  std::string_view listFolder_;
+};
 
 }  // namespace ravnel

@@ -14,6 +14,8 @@ struct PlaylistColumns {
 
   int count() const { return List9.count(); }
   bool full() const { return List9.full() || Path1.full() || Dirpath.full(); }
+  // How many more rows it takes.
+  int room() const { return full() ? 0 : StringList::kMaxRows - count(); }
 
   // False, with nothing added, when any column is full.
   bool append(const std::string& name, const std::string& path, const std::string& folder);

@@ -156,6 +156,27 @@ TEST_F(PlaylistTest, FolderModeAddsTheFolderAsItIsNow) {
   EXPECT_TRUE(messages.texts.empty());
 }
 
+TEST_F(PlaylistTest, FilesLeftOutOfAFullPlaylistAreCountedInTheStatusLine) {
+  file("rock/a.mp3");
+  file("rock/b.mp3");
+  Form1& window = open();
+  scanWith("Command5");
+  while (window.playlist().count() < StringList::kMaxRows - 1) window.playlist().append("x.mp3", "/x/x.mp3", "/x");
+  const auto status = [&] { return control<QLabel>("status")->toolTip().toStdString(); };
+
+  EXPECT_EQ(window.addFiles({drive + "/rock/a.mp3", drive + "/rock/b.mp3", drive + "/rock/a.mp3"}, {}), 1);
+  EXPECT_EQ(status(), "2 files were not added: the playlist is full");
+  EXPECT_EQ(window.addFiles({drive + "/rock/a.mp3"}, {}, 4), 0);
+  EXPECT_EQ(status(), "5 files were not added: the playlist is full");
+
+  type("rock");
+  enter(edit());
+  waitForListings();
+  EXPECT_EQ(window.playlist().count(), StringList::kMaxRows);
+  EXPECT_EQ(status(), "2 files were not added: the playlist is full");
+  EXPECT_TRUE(messages.texts.empty());
+}
+
 TEST_F(PlaylistTest, DeleteRemovesTheSelectedRowFromEveryColumn) {
   file("a.mp3");
   file("b.mp3");

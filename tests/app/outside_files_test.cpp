@@ -99,5 +99,30 @@ TEST_F(OutsideFilesTest, AFifoNamedLikeAListIsRefusedWithoutWaitingForAWriter) {
   EXPECT_EQ(files.problems, Rows{"Cannot open stream.m3u: not a regular file"});
 }
 
+TEST_F(OutsideFilesTest, PastTheRoomLeftNothingIsReadAndTheRestIsCounted) {
+  const std::string a = song("a.mp3");
+  const std::string b = song("b.mp3");
+  // Past the room, the missing file is not looked at: no problem is reported for it.
+  const std::string m3u = list("long.m3u", "#EXTM3U\n../a.mp3\n../b.mp3\n../missing.mp3\n\n# note\n../a.mp3\n");
+  struct Case {
+    std::vector<std::string> given;
+    std::size_t room;
+    Rows playable;
+    int notAdded;
+  };
+  const Case cases[] = {
+      {{a, b, a}, 2, {a, b}, 1},
+      {{a, b}, 0, {}, 2},
+      {{m3u}, 1, {dir + "/lists/../a.mp3"}, 3},
+      {{m3u, b}, 2, {dir + "/lists/../a.mp3", dir + "/lists/../b.mp3"}, 3},
+  };
+  for (const Case& c : cases) {
+    const OutsideFiles files = checkOutsideFiles(c.given, c.room);
+    EXPECT_EQ(files.playable, c.playable) << c.room;
+    EXPECT_EQ(files.notAdded, c.notAdded) << c.room;
+    EXPECT_EQ(files.problems, Rows{}) << c.room;
+  }
+}
+
 }  // namespace
 }  // namespace ravnel::testing

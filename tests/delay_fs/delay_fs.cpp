@@ -12,7 +12,10 @@
 //              reader's very next read
 // --tell-fd    a pipe to say, one byte each, that it now hangs ('h'), that it answers again
 //              ('a') and that a request began to hang ('w'), so a test waits for events, not times
-// SIGUSR1 makes every request hang until SIGUSR2.
+// SIGUSR1 makes every request hang until SIGUSR2. A hanging request whose caller is being killed
+// (SIGKILL, as every thread gets when its process ends) is given up with EINTR, as NFS and SMB
+// clients give up a killed caller; any other signal leaves it hanging. Without that the kernel
+// would keep a dying process until the share answered.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -59,14 +62,30 @@ void onSignal(int number) {
   tell(number == SIGUSR1 ? 'h' : 'a');
 }
 
+// True when the calling thread has SIGKILL pending, for itself or its whole process.
+bool callerKilled() {
+  const fuse_context* context = fuse_get_context();
+  if (!context || context->pid <= 0) return false;
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(context->pid) + "/status").c_str(), "r");
+  if (!status) return true;  // gone already
+  bool killed = false;
+  char line[256];
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, "SigPnd:", 7) == 0 || std::strncmp(line, "ShdPnd:", 7) == 0)
+      killed = killed || (std::strtoull(line + 7, nullptr, 16) & (1ULL << (SIGKILL - 1))) != 0;
+  }
+  std::fclose(status);
+  return killed;
+}
+
 // Every request the daemon answers goes through here first. A hung read whose caller is being
 // killed (or otherwise interrupted) ends with EINTR, as on a hung NFS or SMB share a killed process
 // goes: the kernel interrupts the request, which would otherwise hold the dying process until the
-// share answers. Other requests wait on regardless.
+// share answers. Other requests wait on regardless, unless their caller is being killed.
 bool wait(bool delayed, bool interruptible = false) {
   if (hanging.load()) tell('w');
   while (hanging.load()) {
-    if (interruptible && fuse_interrupted()) return false;
+    if (fuse_interrupted() && (interruptible || callerKilled())) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (delayed && options.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
@@ -81,16 +100,19 @@ void* init(fuse_conn_info*, fuse_config* config) {
   config->attr_timeout = 1.0;
   config->negative_timeout = 1.0;
   config->use_ino = 1;
+  // Interrupts reach the request's thread by a signal of their own: SIGUSR1 and SIGUSR2 are ours.
+  config->intr = 1;
+  config->intr_signal = SIGRTMIN + 1;
   return nullptr;
 }
 
 int getattr(const char* path, struct stat* info, fuse_file_info*) {
-  wait(true);
+  if (!wait(true)) return -EINTR;
   return ::lstat(real(path).c_str(), info) == 0 ? 0 : -errno;
 }
 
 int readlink(const char* path, char* buffer, std::size_t size) {
-  wait(false);
+  if (!wait(false)) return -EINTR;
   const ssize_t length = ::readlink(real(path).c_str(), buffer, size - 1);
   if (length < 0) return -errno;
   buffer[length] = '\0';
@@ -98,7 +120,7 @@ int readlink(const char* path, char* buffer, std::size_t size) {
 }
 
 int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_file_info*, fuse_readdir_flags) {
-  wait(true);
+  if (!wait(true)) return -EINTR;
   DIR* dir = ::opendir(real(path).c_str());
   if (!dir) return -errno;
   while (const dirent* entry = ::readdir(dir)) {
@@ -112,7 +134,7 @@ int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
 }
 
 int open(const char* path, fuse_file_info* file) {
-  wait(false);
+  if (!wait(false)) return -EINTR;
   if ((file->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
   const int fd = ::open(real(path).c_str(), file->flags);
   if (fd < 0) return -errno;
@@ -133,7 +155,7 @@ int release(const char*, fuse_file_info* file) {
 }
 
 int statfs(const char* path, struct statvfs* info) {
-  wait(false);
+  if (!wait(false)) return -EINTR;
   return ::statvfs(real(path).c_str(), info) == 0 ? 0 : -errno;
 }
 

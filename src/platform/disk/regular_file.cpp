@@ -6,6 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <future>
+#include <memory>
+#include <thread>
+
 namespace ravnel {
 namespace {
 
@@ -73,6 +77,16 @@ bool isRegularFileOrMissing(const std::string& path) {
   if (file.fd() < 0) return errno == ENOENT;
   struct stat info {};
   return ::fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool existsWithin(const std::string& path, std::chrono::milliseconds limit) {
+  auto found = std::make_shared<std::promise<bool>>();
+  std::future<bool> answer = found->get_future();
+  std::thread([path, found] {
+    struct stat info {};
+    found->set_value(::stat(path.c_str(), &info) == 0);
+  }).detach();
+  return answer.wait_for(limit) == std::future_status::ready && answer.get();
 }
 
 }  // namespace ravnel

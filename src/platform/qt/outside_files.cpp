@@ -6,9 +6,9 @@
 #include "playlist/cannot_open.h"
 #include "playlist/m3u_list.h"
 #include "platform/disk/regular_file.h"
-#include "platform/qt/post_to_thread.h"
 
 #include <filesystem>
+#include <memory>
 #include <sys/stat.h>
 
 namespace ravnel {
@@ -22,14 +22,22 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-void addFile(const std::string& path, OutsideFiles& out) {
+constexpr std::chrono::milliseconds kArgumentLookMs{200};
+
+bool full(const OutsideFiles& out, std::size_t room) { return out.playable.size() >= room; }
+
+void addFile(const std::string& path, std::size_t room, OutsideFiles& out) {
+  if (full(out, room)) {
+    ++out.notAdded;  // not even looked at: the playlist has no row for it
+    return;
+  }
   if (const std::optional<std::string> problem = whyNotAnMp3File(path))
     out.problems.push_back(cannotOpen(lastComponent(path), *problem));
   else
     out.playable.push_back(path);
 }
 
-void addList(const std::string& listPath, OutsideFiles& out) {
+void addList(const std::string& listPath, std::size_t room, OutsideFiles& out) {
   // Only a regular file is read: a FIFO named like a list would hold this thread for good.
   RegularFileText list = readRegularFile(listPath, kLargestList);
   if (!list.problem.empty()) {
@@ -37,34 +45,47 @@ void addList(const std::string& listPath, OutsideFiles& out) {
         cannotOpen(lastComponent(listPath), list.problem == "too large" ? "the playlist is too large" : list.problem));
     return;
   }
-  const std::string& text = list.text;
-  for (const M3uEntry& entry : m3uEntries(text, parentFolder(listPath))) {
+  const std::string folder = parentFolder(listPath);
+  M3uReader reader(list.text, folder);
+  while (!full(out, room)) {
+    const std::optional<M3uEntry> next = reader.next();
+    if (!next) return;
+    const M3uEntry& entry = *next;
     if (!entry.problem.empty()) {
       out.problems.push_back(cannotOpen(entry.line, entry.problem));
     } else if (isM3uList(entry.path)) {
       out.problems.push_back(cannotOpen(lastComponent(entry.path), "a playlist inside a playlist is not read"));
     } else if (!exists(entry.path) && !entry.latin1Path.empty() && exists(entry.latin1Path)) {
-      addFile(entry.latin1Path, out);
+      addFile(entry.latin1Path, room, out);
     } else {
-      addFile(entry.path, out);
+      addFile(entry.path, room, out);
     }
   }
+  out.notAdded += static_cast<int>(reader.countLeft());  // the rest of the list is not read
 }
 
 }  // namespace
 
 std::string uriForArgument(const std::string& argument, const std::string& currentFolder) {
-  const bool isFile = exists(argument.starts_with(kPathSeparator) ? argument : joinPath(currentFolder, argument));
-  if (!isFile && looksLikeUrl(argument)) return escapedNonAscii(argument);
+  // Only a name that reads as a URL is looked for on the disk, and only briefly: a second start
+  // hands its files over without waiting on them; the running player checks them.
+  if (looksLikeUrl(argument) &&
+      !existsWithin(argument.starts_with(kPathSeparator) ? argument : joinPath(currentFolder, argument),
+                    kArgumentLookMs))
+    return escapedNonAscii(argument);
   const std::filesystem::path path = argument.starts_with(kPathSeparator)
                                          ? std::filesystem::path(argument)
                                          : std::filesystem::path(currentFolder) / argument;
   return fileUrlFromPath(path.lexically_normal().string());
 }
 
-OutsideFiles checkOutsideFiles(const std::vector<std::string>& urisOrPaths) {
+OutsideFiles checkOutsideFiles(const std::vector<std::string>& urisOrPaths, std::size_t room) {
   OutsideFiles out;
   for (const std::string& text : urisOrPaths) {
+    if (full(out, room)) {
+      ++out.notAdded;
+      continue;
+    }
     std::string path = text;
     if (looksLikeUrl(text)) {
       LocalPath local = pathFromFileUrl(text);
@@ -79,9 +100,9 @@ OutsideFiles checkOutsideFiles(const std::vector<std::string>& urisOrPaths) {
       continue;
     }
     if (isM3uList(path))
-      addList(path, out);
+      addList(path, room, out);
     else
-      addFile(path, out);
+      addFile(path, room, out);
   }
   return out;
 }
@@ -92,21 +113,24 @@ std::string problemSummary(const std::vector<std::string>& problems) {
   return problems.front() + " (and " + std::to_string(problems.size() - 1) + " more not opened)";
 }
 
-OutsideFileOpener::OutsideFileOpener(Done done, QObject* parent) : QObject(parent), done_(std::move(done)) {
-  pool_.setMaxThreadCount(1);  // one batch at a time keeps them in order
-}
+OutsideFileOpener::OutsideFileOpener(Done done, Late late, QObject* parent)
+    : QObject(parent), done_(std::move(done)), late_(std::move(late)), calls_(kBatchPatience) {}
 
-OutsideFileOpener::~OutsideFileOpener() {
-  pool_.clear();
-  pool_.waitForDone();
-}
-
-void OutsideFileOpener::open(std::vector<std::string> urisOrPaths) {
-  pool_.start([this, batch = std::move(urisOrPaths)] {
-    OutsideFiles files = checkOutsideFiles(batch);
-    // Dropped if this object is gone by then (its destructor waits for this task).
-    postToThreadOf(this, [this, files = std::move(files)]() mutable { done_(std::move(files)); });
-  });
+void OutsideFileOpener::open(std::vector<std::string> urisOrPaths, std::size_t room) {
+  if (urisOrPaths.empty()) return;
+  std::string first = urisOrPaths.front();
+  if (looksLikeUrl(first)) first = pathFromFileUrl(first).path;
+  const std::string name = first.empty() ? urisOrPaths.front() : lastComponent(first);
+  calls_.start(
+      [this, batch = std::move(urisOrPaths), room]() -> OutsideCalls::TakeIn {
+        auto files = std::make_shared<OutsideFiles>(checkOutsideFiles(batch, room));
+        return [this, files] { done_(std::move(*files)); };
+      },
+      [this, name] {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kBatchPatience).count();
+        if (late_)
+          late_("Cannot open " + name + ": the file has not answered for " + std::to_string(seconds) + " seconds");
+      });
 }
 
 }  // namespace ravnel

@@ -22,7 +22,7 @@
 namespace ravnel::testing {
 namespace {
 
-class ShareFaults : public ::testing::Test {
+class HungShareCalls : public ::testing::Test {
  protected:
   void SetUp() override {
     if (const std::string why = DelayFsMount::unavailable(); !why.empty()) GTEST_SKIP() << why;
@@ -79,7 +79,7 @@ class ShareFaults : public ::testing::Test {
   std::vector<std::unique_ptr<QProcess>> processes;
 };
 
-TEST_F(ShareFaults, ASecondStartWithAFileOnAHungShareEndsAtOnceAndThePlayerStillQuitsInASecond) {
+TEST_F(HungShareCalls, ASecondStartWithAFileOnAHungShareEndsAtOnceAndThePlayerStillQuitsInASecond) {
   PrivateBus privateBus;
   if (!privateBus.start()) GTEST_SKIP() << "no dbus-daemon to start a private bus";
   QProcessEnvironment onBus;
@@ -127,7 +127,7 @@ class ListingChild : public FormTest {};
 
 TEST_F(ListingChild, AddsAFolderOfTheShareAndEnds) {
   const char* share = std::getenv("RAVNEL_SHARE_CHILD");
-  if (!share) GTEST_SKIP() << "run by ShareFaults as a child";
+  if (!share) GTEST_SKIP() << "run by HungShareCalls as a child";
   drives.list = {Drive{"share", share, true}};
   open();
   scanWith("Command5");
@@ -146,7 +146,7 @@ TEST_F(ListingChild, AddsAFolderOfTheShareAndEnds) {
   form.reset();
 }
 
-TEST_F(ShareFaults, AProcessWhoseFolderListingHangsStillEndsInASecond) {
+TEST_F(HungShareCalls, AProcessWhoseFolderListingHangsStillEndsInASecond) {
   QProcessEnvironment child;
   child.insert("RAVNEL_SHARE_CHILD", QString::fromStdString(dir + "/share"));
   QProcess& process =

@@ -17,11 +17,12 @@
 namespace ravnel {
 namespace {
 
-// What one hand-over reads: a page at first and after every jump, so that a decoder that starts
-// or seeks waits for no more than it needs; twice as much for each block that follows on from the
-// one before, so that a scan of a long file costs few hand-overs.
+// What one hand-over reads: a page, so that a decoder playing in real time reads little ahead and
+// feels a share that stops answering at once; twice as much for each block asked for right after
+// the one before ended, up to the largest, so that a scan of a long file costs few hand-overs.
 constexpr std::size_t kFirstBlockBytes = 4096;
 constexpr std::size_t kLargestBlockBytes = 64 * 1024;
+constexpr std::chrono::milliseconds kRightAfter{20};
 // How often a waiting caller asks its give-up test.
 constexpr std::chrono::milliseconds kGiveUpPoll{10};
 
@@ -165,7 +166,8 @@ bool GuardedFile::fetch(off_t offset) {
   {
     std::lock_guard lock(shared_->mutex);
     shared_->job = Shared::Job::Read;
-    const bool followsOn = offset == blockStart_ + static_cast<off_t>(blockBytes_);
+    const bool followsOn = offset == blockStart_ + static_cast<off_t>(blockBytes_) &&
+                           std::chrono::steady_clock::now() - answeredAt_ < kRightAfter;
     shared_->bytes = followsOn ? std::min(2 * shared_->bytes, kLargestBlockBytes) : kFirstBlockBytes;
     shared_->offset = offset;
     shared_->wake.notify_all();
@@ -175,6 +177,7 @@ bool GuardedFile::fetch(off_t offset) {
   if (!await()) return false;
   std::lock_guard lock(shared_->mutex);
   blockBytes_ = static_cast<std::size_t>(shared_->got);
+  answeredAt_ = std::chrono::steady_clock::now();
   return true;
 }
 

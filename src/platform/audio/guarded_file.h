@@ -4,7 +4,7 @@
 // each answer at most `patience`, and less when its give-up test says so; after either the file is
 // dead to it, and the reader thread is left behind holding only its own state and the descriptor,
 // which it closes once the stuck call returns. Reads are served from a block read ahead, so the
-// small reads of a decoder cost one hand-over per block.
+// small reads of a decoder cost one hand-over per block, and a scan few (see guarded_file.cpp).
 #include <sys/types.h>
 
 #include <chrono>
@@ -68,6 +68,7 @@ class GuardedFile {
   off_t offset_ = 0;
   off_t blockStart_ = 0;  // where the block read ahead begins, and its length (in shared_)
   std::size_t blockBytes_ = 0;
+  std::chrono::steady_clock::time_point answeredAt_;  // when the last block came
 };
 
 }  // namespace ravnel

@@ -19,11 +19,7 @@ constexpr int kFiles = StringList::kMaxRows;
 const CatalogueLists& scanned() {
   static const CatalogueLists lists = [] {
     CatalogueLists l;
-    for (const ScanRow& row : syntheticScan("/media/ann/MUSIC", kFiles)) {
-      l.List11.append(row.prefix);
-      l.List12.append(row.name);
-      l.lstFoundFiles.append(row.prefix + row.name);
-    }
+    for (const ScanRow& row : syntheticScan("/media/ann/MUSIC", kFiles)) l.addFound(row.prefix, row.name);
     return l;
   }();
   return lists;

@@ -30,11 +30,7 @@ void fillScan(FuzzedDataProvider& input, CatalogueLists& l) {
   std::string folder;
   while (input.remaining_bytes() > 0 && l.lstFoundFiles.count() < kMaxFiles) {
     if (folder.empty() || input.ConsumeBool()) folder = "/" + input.ConsumeRandomLengthString(48);
-    const std::string name = input.ConsumeRandomLengthString(24);
-    const std::string prefix = folderPrefix(folder, '/');
-    l.List11.append(prefix);
-    l.List12.append(name);
-    l.lstFoundFiles.append(prefix + name);
+    l.addFound(folderPrefix(folder, '/'), input.ConsumeRandomLengthString(24));
   }
   // A walk cut off by a failure may leave the lists one row apart.
   if (!l.List12.empty() && l.List12.count() % 7 == 3) l.List12.remove(l.List12.count() - 1);

@@ -64,11 +64,7 @@ struct BenchWindow {
   // Fills the scan lists with `count` rows below root and builds the file catalogue from them,
   // as "Add Files" does after its walk.
   void fillCatalogue(const std::string& root, int count) {
-    for (const ScanRow& row : syntheticScan(root, count)) {
-      form->lists().List11.append(row.prefix);
-      form->lists().List12.append(row.name);
-      form->lists().lstFoundFiles.append(row.prefix + row.name);
-    }
+    for (const ScanRow& row : syntheticScan(root, count)) form->lists().addFound(row.prefix, row.name);
     form->lists().fileScanRoot = root;
     form->SearchMode = "file";
     form->find();

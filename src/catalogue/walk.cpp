@@ -6,6 +6,16 @@
 
 namespace ravnel {
 
+bool ScanLists::addFound(const std::string& prefix, std::string_view name, bool collectFileNames) {
+  if (lstFoundFiles.full() || List11.full() || (collectFileNames && List12.full())) return false;
+  List11.append(prefix);
+  if (collectFileNames) List12.append(name);
+  std::string path = prefix;
+  path.append(name);
+  lstFoundFiles.append(path);
+  return true;
+}
+
 void sortNames(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
     const int order = compareIgnoringCase(a, b);
@@ -36,12 +46,7 @@ bool appendFiles(const StackedDirectory& directory, ScanLists& lists, const Walk
   if (directory.files.empty()) return true;
   const std::string prefix = folderPrefix(directory.path, options.separator);
   for (const std::string& name : directory.files) {
-    // The three lists grow together, so one full list means all are.
-    if (lists.lstFoundFiles.full() || lists.List11.full() || (options.collectFileNames && lists.List12.full()))
-      return false;
-    lists.List11.append(prefix);
-    if (options.collectFileNames) lists.List12.append(name);
-    lists.lstFoundFiles.append(prefix + name);
+    if (!lists.addFound(prefix, name, options.collectFileNames)) return false;
     ++result.filesFound;
     if (observer) observer->fileFound(result.filesFound);
   }

@@ -40,6 +40,11 @@ struct ScanLists {
   UnsortedStringList lstFoundFiles;
   UnsortedStringList List11;
   UnsortedStringList List12;  // filled only when the walk collects file names ("Add Files")
+
+  // One file found: its folder's prefix (the folder and a separator) to List11, its name to List12
+  // when names are collected, the two together to lstFoundFiles. The lists grow together: false,
+  // with nothing appended, once one is full.
+  bool addFound(const std::string& prefix, std::string_view name, bool collectFileNames = true);
 };
 
 // Called from the walking thread.

@@ -26,12 +26,7 @@ struct Built {
 Built buildFrom(const std::string& root, const std::vector<std::pair<std::string, std::string>>& files) {
   Built b;
   b.lists.fileScanRoot = root;
-  for (const auto& [folder, name] : files) {
-    const std::string prefix = folderPrefix(folder, '/');
-    b.lists.List11.append(prefix);
-    b.lists.List12.append(name);
-    b.lists.lstFoundFiles.append(prefix + name);
-  }
+  for (const auto& [folder, name] : files) b.lists.addFound(folderPrefix(folder, '/'), name);
   buildFileCatalogue(b.lists, b.searchBox);
   return b;
 }
@@ -165,10 +160,7 @@ TEST(FindTest, FullScanListsFitEveryCatalogueList) {
   b.lists.fileScanRoot = "/";
   while (!b.lists.lstFoundFiles.full()) {
     const std::string folder = "/" + generator.word() + std::to_string(b.lists.lstFoundFiles.count() % 500);
-    const std::string name = generator.fileName();
-    b.lists.List11.append(folderPrefix(folder, '/'));
-    b.lists.List12.append(name);
-    b.lists.lstFoundFiles.append(folderPrefix(folder, '/') + name);
+    b.lists.addFound(folderPrefix(folder, '/'), generator.fileName());
   }
   ASSERT_EQ(b.lists.lstFoundFiles.count(), StringList::kMaxRows);
   buildFileCatalogue(b.lists, b.searchBox);

@@ -26,10 +26,8 @@ Built buildFrom(const std::string& root, const std::vector<std::pair<std::string
   Built b;
   b.lists.folderScanRoot = root;
   for (const auto& [path, files] : folders) {
-    for (int i = 0; i < files; ++i) {
-      b.lists.List11.append(folderPrefix(path, '/'));
-      b.lists.lstFoundFiles.append(folderPrefix(path, '/') + "t" + std::to_string(i) + ".mp3");
-    }
+    for (int i = 0; i < files; ++i)
+      b.lists.addFound(folderPrefix(path, '/'), "t" + std::to_string(i) + ".mp3", /*collectFileNames=*/false);
   }
   buildFolderCatalogue(b.lists, b.searchBox);
   return b;
@@ -192,9 +190,7 @@ TEST(FindFoldersTest, FullScanListsFitEveryCatalogueList) {
   Built b;
   b.lists.folderScanRoot = "/";
   for (int k = 0; !b.lists.lstFoundFiles.full(); ++k) {
-    const std::string prefix = "/m/folder" + std::to_string(k / 3) + "/";  // three files a folder
-    b.lists.List11.append(prefix);
-    b.lists.lstFoundFiles.append(prefix + "t.mp3");
+    b.lists.addFound("/m/folder" + std::to_string(k / 3) + "/", "t.mp3", /*collectFileNames=*/false);  // three a folder
   }
   buildFolderCatalogue(b.lists, b.searchBox);
   EXPECT_EQ(b.lists.List60.count(), StringList::kMaxRows);

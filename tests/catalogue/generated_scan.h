@@ -97,11 +97,7 @@ class ScanGenerator {
 inline void fillScanLists(const GeneratedScan& scan, ScanLists& lists, bool collectFileNames = true) {
   for (const ScannedFolder& folder : scan.folders) {
     const std::string prefix = folderPrefix(folder.path, '/');
-    for (const std::string& name : folder.names) {
-      lists.List11.append(prefix);
-      if (collectFileNames) lists.List12.append(name);
-      lists.lstFoundFiles.append(prefix + name);
-    }
+    for (const std::string& name : folder.names) lists.addFound(prefix, name, collectFileNames);
   }
 }
 

@@ -77,11 +77,7 @@ INSTANTIATE_TEST_SUITE_P(Commands, ScanCommandEmptying,
 
 ScanLists walked(const Rows& folders, const Rows& names) {
   ScanLists found;
-  for (std::size_t k = 0; k < folders.size(); ++k) {
-    found.List11.append(folders[k] + "/");
-    found.List12.append(names[k]);
-    found.lstFoundFiles.append(folders[k] + "/" + names[k]);
-  }
+  for (std::size_t k = 0; k < folders.size(); ++k) found.addFound(folders[k] + "/", names[k]);
   return found;
 }
 
@@ -114,8 +110,7 @@ TEST(ScanCommandTest, AddFoldersLeavesTheFileNamesOfTheLastAddFiles) {
   EXPECT_FALSE(options.collectFileNames);
   EXPECT_EQ(lists.folderScanRoot, "/e");
   ScanLists found;
-  found.List11.append("/e/Jazz/");
-  found.lstFoundFiles.append("/e/Jazz/x.mp3");
+  found.addFound("/e/Jazz/", "x.mp3", options.collectFileNames);
   endScanCommand(lists, "dir", std::move(found), [&] { buildFolderCatalogue(lists, box); });
   EXPECT_EQ(lists.List12.rows(), (Rows{"song.mp3"}));
   EXPECT_EQ(lists.List3.rows(), (Rows{"song.mp3"})) << "tracking still sees the last file catalogue";

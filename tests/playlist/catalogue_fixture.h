@@ -19,12 +19,8 @@ using FolderAndName = std::pair<std::string, std::string>;
 // The rows a walk finding files would append, in that order.
 inline ScanLists walked(const std::vector<FolderAndName>& files, const WalkOptions& options) {
   ScanLists found;
-  for (const auto& [folder, name] : files) {
-    const std::string prefix = folderPrefix(folder, options.separator);
-    found.List11.append(prefix);
-    if (options.collectFileNames) found.List12.append(name);
-    found.lstFoundFiles.append(prefix + name);
-  }
+  for (const auto& [folder, name] : files)
+    found.addFound(folderPrefix(folder, options.separator), name, options.collectFileNames);
   return found;
 }
 

@@ -3,7 +3,9 @@
 // progress and cancel. The lists it fills belong to the walking thread until finished() fires;
 // then the window takes them. On a remote drive directories are read ahead on a small pool, and
 // a read that never returns holds neither the walk nor the window (the walk's thread only ever
-// waits with a timeout); on a local drive the walk's thread reads them itself, which is cheaper.
+// waits with a timeout); on a local drive the walk's thread reads them itself, which is cheaper,
+// and a walk caught in a read that does not return (a hung disk) is left behind there on Cancel
+// or close: the window takes what it found and goes on.
 #include "catalogue/read_ahead_walk.h"
 
 #include <QObject>
@@ -21,42 +23,39 @@ class ScanJob : public QObject {
  public:
   ScanJob(std::shared_ptr<DirectoryReader> reader, std::string root, WalkOptions options, bool remote,
           QObject* parent = nullptr);
-  ~ScanJob() override;  // cancels a running walk and joins its thread (promptly, even on a hung read)
+  ~ScanJob() override;  // cancels a running walk; joins its thread, or leaves it in a read that hangs
 
   void start();
-  void cancel() { cancelRequested_ = true; }
+  // The walk stops at its next directory; if it is held in a read, finished() follows shortly
+  // all the same (the read is left behind).
+  void cancel();
   const std::string& root() const { return root_; }
 
   // Progress, readable at any time from the window's thread.
-  int filesFound() const { return filesFound_; }
+  int filesFound() const;
   std::string folderBeingRead() const;
 
   // After finished().
-  const WalkResult& result() const { return result_; }
-  ScanLists takeLists() { return std::move(lists_); }
+  const WalkResult& result() const;
+  ScanLists takeLists();
 
  signals:
   void finished();
 
  private:
+  struct Walk;
   class Observer;
 
-  std::shared_ptr<DirectoryReader> reader_;  // shared with readers that may outlive the job
+  // True when the walk was still held in a read after grace and is now left behind (window thread).
+  bool leaveBehindIfHeld(std::chrono::milliseconds grace);
+  void endThread();
+
   const std::string root_;
   const WalkOptions options_;
   const bool remote_;  // read ahead on the pool
-
-  // Shared with the walking thread.
-  std::atomic<bool> cancelRequested_{false};  // written by the window, read by the walker
-  std::atomic<int> filesFound_{0};            // written by the walker
-  mutable std::mutex folderMutex_;
-  std::string folder_;  // written by the walker under folderMutex_
-
-  // Written by the walker only; read by the window after finished().
-  ScanLists lists_;
-  WalkResult result_;
-  ReadersLeft readersLeft_;  // readers still in a read when the walk returned
-
+  // Everything the walking thread touches; it holds its own share, so a walk left in a read
+  // keeps it alive after the job has gone.
+  const std::shared_ptr<Walk> walk_;
   std::thread thread_;
 };
 

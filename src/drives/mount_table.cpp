@@ -4,6 +4,10 @@
 #include "text/paths.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
 
 namespace ravnel {
 namespace {
@@ -81,6 +85,31 @@ bool inSystemArea(const std::string& mountPoint) {
   return isUnder(mountPoint, "/run") && !isUnder(mountPoint, "/run/media");
 }
 
+bool number(std::string_view field, long& value) {
+  const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+  return error == std::errc() && end == field.data() + field.size();
+}
+
+// The folder above path ("/a/b" -> "/a", "/a" -> "/"); empty above "/" or a relative name.
+std::string_view folderAbove(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const std::size_t slash = path.rfind('/');
+  if (path == "/" || slash == std::string_view::npos) return {};
+  return slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+}
+
+// A place in the mount tree: a mount point on a parent mount.
+struct Place {
+  long parent;
+  std::string_view point;
+  bool operator==(const Place&) const = default;
+};
+struct PlaceHash {
+  std::size_t operator()(const Place& p) const noexcept {
+    return std::hash<std::string_view>()(p.point) ^ (std::hash<long>()(p.parent) * 0x9e3779b97f4a7c15ULL);
+  }
+};
+
 }  // namespace
 
 std::vector<MountEntry> parseMountInfo(std::string_view text) {
@@ -93,22 +122,89 @@ std::vector<MountEntry> parseMountInfo(std::string_view text) {
     // id parent major:minor root mount-point options [optional fields...] - type source super-options
     const auto dash = std::find(fields.begin(), fields.end(), std::string_view("-"));
     if (fields.size() < 6 || dash == fields.end() || dash - fields.begin() < 6 || fields.end() - dash < 3) continue;
-    entries.push_back(
-        MountEntry{unescapeOctal(fields[3]), unescapeOctal(fields[4]), unescapeOctal(dash[1]), unescapeOctal(dash[2])});
+    MountEntry entry{unescapeOctal(fields[3]), unescapeOctal(fields[4]), unescapeOctal(dash[1]),
+                     unescapeOctal(dash[2])};
+    if (!number(fields[0], entry.id) || !number(fields[1], entry.parent)) continue;
+    entries.push_back(std::move(entry));
   }
   return entries;
 }
 
+namespace {
+
+// Which mounts a path can reach at all: not one on the same parent at its place (the last there
+// wins) or at a folder above it, and not one whose parent cannot be reached. Linear in the table.
+std::vector<bool> reachableMounts(const std::vector<MountEntry>& entries, std::vector<bool>& stackedOn) {
+  std::unordered_map<Place, std::size_t, PlaceHash> lastAt;
+  lastAt.reserve(entries.size());
+  std::unordered_map<long, std::size_t> byId;
+  byId.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    lastAt.insert_or_assign(Place{entries[i].parent, entries[i].mountPoint}, i);
+    byId.insert_or_assign(entries[i].id, i);
+  }
+  const auto coveredOnItsParent = [&](std::size_t i) {
+    const MountEntry& m = entries[i];
+    if (lastAt.at(Place{m.parent, m.mountPoint}) != i) return true;
+    for (std::string_view above = folderAbove(m.mountPoint); !above.empty(); above = folderAbove(above))
+      if (lastAt.count(Place{m.parent, above})) return true;
+    return false;
+  };
+  enum class State : unsigned char { Unknown, Reachable, Unreachable };
+  std::vector<State> state(entries.size(), State::Unknown);
+  std::vector<std::size_t> chain;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    // Up the parents to one already decided (or not listed), then decided on the way back down.
+    chain.clear();
+    for (std::size_t at = i; state[at] == State::Unknown;) {
+      state[at] = State::Reachable;  // provisional, so a table whose parents loop still ends
+      chain.push_back(at);
+      const auto parent = byId.find(entries[at].parent);
+      if (parent == byId.end()) break;
+      at = parent->second;
+    }
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+      const auto parent = byId.find(entries[*it].parent);
+      const bool parentGone = parent != byId.end() && state[parent->second] == State::Unreachable;
+      state[*it] = parentGone || coveredOnItsParent(*it) ? State::Unreachable : State::Reachable;
+    }
+  }
+  stackedOn.assign(entries.size(), false);
+  std::vector<bool> reachable(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    reachable[i] = state[i] == State::Reachable;
+    // One mounted on top of it at the same place shows instead of it.
+    stackedOn[i] = lastAt.count(Place{entries[i].id, entries[i].mountPoint}) != 0;
+  }
+  return reachable;
+}
+
+}  // namespace
+
+std::vector<MountEntry> visibleMounts(std::vector<MountEntry> entries) {
+  std::vector<bool> stackedOn;
+  const std::vector<bool> reachable = reachableMounts(entries, stackedOn);
+  std::vector<MountEntry> visible;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (reachable[i] && !stackedOn[i]) visible.push_back(std::move(entries[i]));
+  return visible;
+}
+
+std::vector<std::string> mountPointsBelow(std::string_view mountInfo, const std::string& folder) {
+  std::vector<MountEntry> entries = parseMountInfo(mountInfo);
+  std::vector<bool> stackedOn;
+  const std::vector<bool> reachable = reachableMounts(entries, stackedOn);
+  const std::string_view area = folder == "/" ? std::string_view() : std::string_view(folder);
+  std::vector<std::string> below;
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (reachable[i] && entries[i].mountPoint != folder && isUnder(entries[i].mountPoint, area))
+      below.push_back(std::move(entries[i].mountPoint));
+  return below;
+}
+
 std::vector<Drive> drivesFromMountTable(std::string_view mountInfo, const std::string& home,
                                         const VolumeLabels& labels) {
-  std::vector<MountEntry> entries = parseMountInfo(mountInfo);
-  // A later mount at the same place covers the earlier one.
-  std::vector<MountEntry> visible;
-  for (MountEntry& entry : entries) {
-    std::erase_if(visible, [&](const MountEntry& v) { return v.mountPoint == entry.mountPoint; });
-    visible.push_back(std::move(entry));
-  }
-
+  const std::vector<MountEntry> visible = visibleMounts(parseMountInfo(mountInfo));
   std::vector<Drive> drives{Drive{"Home", home}};
   for (const MountEntry& m : visible) {
     const Kind kind = kindOf(m);

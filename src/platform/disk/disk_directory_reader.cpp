@@ -1,6 +1,11 @@
 #include "platform/disk/disk_directory_reader.h"
 
+#include "drives/mount_table.h"
+#include "text/paths.h"
+
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -100,13 +105,29 @@ bool isMp3Name(std::string_view name) {
   return tail[0] == '.' && (tail[1] | 0x20) == 'm' && (tail[2] | 0x20) == 'p' && tail[3] == '3';
 }
 
-DiskDirectoryReader::DiskDirectoryReader(std::string root) : root_(std::move(root)) {}
+DiskDirectoryReader::DiskDirectoryReader(std::string root, std::string mountTable)
+    : root_(std::move(root)), mountTable_(std::move(mountTable)) {}
 
 void DiskDirectoryReader::findVolume() {
   struct stat info {};
   if (::stat(root_.c_str(), &info) == 0) {
     volume_ = info.st_dev;
     volumeKnown_ = true;
+  }
+  findMountPoints();
+}
+
+void DiskDirectoryReader::findMountPoints() {
+  if (mountTable_.empty()) return;
+  const std::string root = withoutTrailingSeparator(root_);
+  // The table spells paths without links; the walk spells them from root as it was given.
+  char resolved[PATH_MAX];
+  const std::string real = ::realpath(root.c_str(), resolved) ? std::string(resolved) : root;
+  for (const std::string& point : mountPointsBelow(readProcFile(mountTable_), real)) {
+    const std::string walked = (root == "/" ? std::string() : root) + point.substr(real == "/" ? 0 : real.size());
+    const std::size_t slash = walked.rfind('/');
+    if (slash == std::string::npos || slash + 1 == walked.size()) continue;
+    mountPoints_[slash == 0 ? std::string("/") : walked.substr(0, slash)].insert(walked.substr(slash + 1));
   }
 }
 
@@ -142,6 +163,10 @@ ReadResult DiskDirectoryReader::read(const std::string& path) {
       entries.push_back(Entry{std::string(name), entry->d_type});
   }
   if (errno != 0) return failure(path, errno);
+  // Before any lookup: a stat of a mount point already asks its volume.
+  if (const auto points = mountPoints_.find(withoutTrailingSeparator(path));
+      points != mountPoints_.end())
+    std::erase_if(entries, [&](const Entry& entry) { return points->second.count(entry.name) != 0; });
   lookUpUnknownTypes(fd, entries);
 
   for (const Entry& entry : entries) {

@@ -1,31 +1,42 @@
 #pragma once
 // Reads directories of one volume for the walk, straight from the kernel's directory entries.
 // The player's view of the disk: hidden entries (names starting with ".") are passed over, a
-// directory symlink is never entered, a directory on another volume (a mount point) is not
-// entered, and only regular files (or links to one) named *.mp3, in any case, count as MP3 files.
+// directory symlink is never entered, another volume's mount point is not touched at all (not
+// even a stat: a share inside home whose server is gone costs nothing), and only regular files
+// (or links to one) named *.mp3, in any case, count as MP3 files.
 #include "catalogue/walk.h"
+
+#include "platform/disk/mount_table_watcher.h"
 
 #include <mutex>
 #include <string>
 #include <sys/types.h>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace ravnel {
 
 class DiskDirectoryReader : public DirectoryReader {
  public:
   // root is the volume root the walk starts from; the walk stays on its volume. Nothing is read
-  // until the first read(), which may come from any thread.
-  explicit DiskDirectoryReader(std::string root);
+  // until the first read(), which may come from any thread; it reads the mount table (the drive
+  // box's) for the mount points below root, which are left out of every listing. A volume
+  // mounted after that is still found, by its device, once its folder is opened.
+  explicit DiskDirectoryReader(std::string root, std::string mountTable = kKernelMountTable);
   ReadResult read(const std::string& path) override;
 
  private:
   void findVolume();
+  void findMountPoints();
 
   std::string root_;
+  std::string mountTable_;
   // Found once by whichever thread reads first; read() may run on several threads at once.
   std::once_flag volumeFound_;
   dev_t volume_ = 0;
   bool volumeKnown_ = false;
+  // Folder (as the walk spells it, no trailing separator) -> names in it that are mount points.
+  std::unordered_map<std::string, std::unordered_set<std::string>> mountPoints_;
 };
 
 bool isMp3Name(std::string_view name);

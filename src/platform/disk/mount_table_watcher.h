@@ -8,10 +8,13 @@
 
 namespace ravnel {
 
+// The kernel's mount table as this process sees it.
+inline constexpr const char* kKernelMountTable = "/proc/self/mountinfo";
+
 class MountTableWatcher {
  public:
   // changed runs on the watcher's thread, once per change (several changes may come as one call).
-  explicit MountTableWatcher(std::function<void()> changed, const std::string& table = "/proc/self/mountinfo");
+  explicit MountTableWatcher(std::function<void()> changed, const std::string& table = kKernelMountTable);
   ~MountTableWatcher();  // stops and joins the thread; changed is not called afterwards
   MountTableWatcher(const MountTableWatcher&) = delete;
   MountTableWatcher& operator=(const MountTableWatcher&) = delete;

@@ -30,32 +30,41 @@ VolumeLabels readLabels(const std::string& folder) {
 
 }  // namespace
 
-MountedDrives::MountedDrives(std::string mountTable, std::string labelFolder)
+MountedDrives::MountedDrives(std::string mountTable, std::string labelFolder, const std::string& changes)
     : mountTable_(std::move(mountTable)), labelFolder_(std::move(labelFolder)) {
+  home_ = QDir::homePath().toStdString();
+  char resolved[PATH_MAX];
+  // The home folder as the mount table spells it, so a volume mounted there is not offered twice.
+  if (::realpath(home_.c_str(), resolved)) home_ = resolved;
+  take(read());
   watcher_ = std::make_unique<MountTableWatcher>(
       [this] {
-        postToThreadOf(&context_, [this] {
+        // On the watcher's thread: the whole table, and the drives chosen from it, away from the
+        // window; it gets the list alone.
+        postToThreadOf(&context_, [this, list = read()]() mutable {
+          take(std::move(list));
           if (listener_) listener_();
         });
       },
-      mountTable_);
+      changes);
 }
 
 MountedDrives::~MountedDrives() {
   watcher_.reset();  // no call is queued after this; those queued already die with context_
 }
 
-std::vector<Drive> MountedDrives::drives() {
-  std::string home = QDir::homePath().toStdString();
-  char resolved[PATH_MAX];
-  // The home folder as the mount table spells it, so a volume mounted there is not offered twice.
-  if (::realpath(home.c_str(), resolved)) home = resolved;
-  std::vector<Drive> list = drivesFromMountTable(readProcFile(mountTable_), home, readLabels(labelFolder_));
-  remoteRoots_.clear();
-  for (const Drive& drive : list)
-    if (drive.remote) remoteRoots_.insert(drive.root);
-  return list;
+std::vector<Drive> MountedDrives::read() const {
+  return drivesFromMountTable(readProcFile(mountTable_), home_, readLabels(labelFolder_));
 }
+
+void MountedDrives::take(std::vector<Drive> list) {
+  drives_ = std::move(list);
+  remoteRoots_.clear();
+  for (const Drive& drive : drives_)
+    if (drive.remote) remoteRoots_.insert(drive.root);
+}
+
+std::vector<Drive> MountedDrives::drives() { return drives_; }
 
 bool MountedDrives::reachable(const std::string& root) {
   if (remoteRoots_.count(root)) return true;

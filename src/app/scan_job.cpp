@@ -30,8 +30,8 @@ struct ScanJob::Walk {
   // is inside reader->read(), and the walker touches nothing once it comes back out.
   std::mutex handOverMutex;
   std::condition_variable readEnded;  // the walker came out of a read
-  bool inRead = false;      // under handOverMutex; written by the walker
-  bool leftBehind = false;  // under handOverMutex; written by the window
+  bool inRead = false;                // under handOverMutex; written by the walker
+  bool leftBehind = false;            // under handOverMutex; written by the window
 
   // Written by the walker until finished() (or until left behind); then the window's.
   ScanLists lists;

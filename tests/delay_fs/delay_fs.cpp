@@ -2,16 +2,18 @@
 // as a share on a slow network does, and that can be told to stop answering altogether, as a
 // dead server does. For the tests and the benchmarks.
 //
-//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [--tell-fd=N] [-f]
-//                   [other FUSE options]
+//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [--tell-fd=N]
+//                   [--follow-links] [-f] [other FUSE options]
 //
-// --delay-ms   milliseconds before each listing (readdir) and lookup (getattr); default 1
-// --no-types   listings give no entry types (DT_UNKNOWN), as some file systems do, so every
-//              entry needs a lookup
-// --direct-io  every read of a file reaches the daemon (no page cache), so a hang is felt at the
-//              reader's very next read
-// --tell-fd    a pipe to say, one byte each, that it now hangs ('h'), that it answers again
-//              ('a') and that a request began to hang ('w'), so a test waits for events, not times
+// --delay-ms      milliseconds before each listing (readdir) and lookup (getattr); default 1
+// --no-types      listings give no entry types (DT_UNKNOWN), as some file systems do, so every
+//                 entry needs a lookup
+// --direct-io     every read of a file reaches the daemon (no page cache), so a hang is felt at
+//                 the reader's very next read
+// --tell-fd       a pipe to say, one byte each, that it now hangs ('h'), that it answers again
+//                 ('a') and that a request began to hang ('w'), so a test waits for events, not times
+// --follow-links  symbolic links are resolved by the server and shown as what they point to, so
+//                 a link to a folder above it is a folder that reports its ancestor's inode
 // SIGUSR1 makes every request hang until SIGUSR2. A hanging request whose caller is being killed
 // (SIGKILL, as every thread gets when its process ends) is given up with EINTR, as NFS and SMB
 // clients give up a killed caller; any other signal leaves it hanging. Without that the kernel
@@ -42,6 +44,7 @@ struct Options {
   int noTypes = 0;
   int directIo = 0;
   int tellFd = -1;
+  int followLinks = 0;
 };
 
 Options options;
@@ -108,7 +111,8 @@ void* init(fuse_conn_info*, fuse_config* config) {
 
 int getattr(const char* path, struct stat* info, fuse_file_info*) {
   if (!wait(true)) return -EINTR;
-  return ::lstat(real(path).c_str(), info) == 0 ? 0 : -errno;
+  const int status = options.followLinks ? ::stat(real(path).c_str(), info) : ::lstat(real(path).c_str(), info);
+  return status == 0 ? 0 : -errno;
 }
 
 int readlink(const char* path, char* buffer, std::size_t size) {
@@ -127,10 +131,24 @@ int readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_t, fuse_fi
     struct stat type {};
     type.st_ino = entry->d_ino;
     if (!options.noTypes) type.st_mode = static_cast<mode_t>(DTTOIF(entry->d_type));
+    struct stat target {};
+    if (options.followLinks && entry->d_type == DT_LNK &&
+        ::stat((real(path) + "/" + entry->d_name).c_str(), &target) == 0) {
+      type.st_ino = target.st_ino;
+      if (!options.noTypes) type.st_mode = target.st_mode & S_IFMT;
+    }
     if (fill(buffer, entry->d_name, &type, 0, static_cast<fuse_fill_dir_flags>(0))) break;
   }
   ::closedir(dir);
   return 0;
+}
+
+// A folder is opened on the server, as a network file system does, so a hung server holds it.
+int opendir(const char* path, fuse_file_info*) {
+  if (!wait(false)) return -EINTR;
+  struct stat info {};
+  if (::stat(real(path).c_str(), &info) != 0) return -errno;
+  return S_ISDIR(info.st_mode) ? 0 : -ENOTDIR;
 }
 
 int open(const char* path, fuse_file_info* file) {
@@ -164,6 +182,7 @@ const fuse_opt kOptions[] = {
     {"--no-types", offsetof(Options, noTypes), 1},
     {"--direct-io", offsetof(Options, directIo), 1},
     {"--tell-fd=%d", offsetof(Options, tellFd), 0},
+    {"--follow-links", offsetof(Options, followLinks), 1},
     FUSE_OPT_END,
 };
 
@@ -187,7 +206,8 @@ int main(int argc, char** argv) {
   fuse_args args = FUSE_ARGS_INIT(argc, argv);
   if (fuse_opt_parse(&args, &options, kOptions, takeSource) != 0 || source.empty()) {
     std::fprintf(stderr,
-                 "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [--tell-fd=N] [FUSE options]\n",
+                 "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [--tell-fd=N] "
+                 "[--follow-links] [FUSE options]\n",
                  argv[0]);
     return 2;
   }
@@ -200,6 +220,7 @@ int main(int argc, char** argv) {
   operations.init = init;
   operations.getattr = getattr;
   operations.readlink = readlink;
+  operations.opendir = opendir;
   operations.readdir = readdir;
   operations.open = open;
   operations.read = read;

@@ -126,6 +126,92 @@ TEST(DriveBox, ALaterMountAtTheSamePlaceHidesTheEarlier) {
   EXPECT_EQ(boxFor(remounted), (Labels{"Home (/home/ann)", "File System (/)", "x (/mnt/x)"}));
 }
 
+struct CoverCase {
+  const char* what;
+  const char* lines;  // after the root file system's (id 28)
+  Labels offered;     // the rows after "Home"
+};
+
+TEST(DriveBox, MountsCoveredByAnotherAreNotOffered) {
+  const CoverCase cases[] = {
+      {"a later mount on its parent folder",
+       "40 28 8:17 / /media/ann/USB rw - vfat /dev/sdb1 rw\n"
+       "41 28 8:33 / /media/ann rw - ext4 /dev/sdc1 rw\n",
+       {"File System (/)", "ann (/media/ann)"}},
+      {"a later mount further up",
+       "40 28 8:17 / /mnt/a/b/c rw - vfat /dev/sdb1 rw\n"
+       "41 28 0:50 / /mnt rw - nfs4 nas:/ rw\n",
+       {"File System (/)", "mnt (/mnt)"}},
+      {"a mount made inside the later one is reached",
+       "40 28 8:17 / /media/ann/USB rw - vfat /dev/sdb1 rw\n"
+       "41 28 8:33 / /media/ann rw - ext4 /dev/sdc1 rw\n"
+       "42 41 8:49 / /media/ann/USB rw - vfat /dev/sdd1 rw\n",
+       {"File System (/)", "ann (/media/ann)", "USB (/media/ann/USB)"}},
+      {"a mount inside a covered one goes with it",
+       "40 28 8:17 / /srv/music rw - ext4 /dev/sdb1 rw\n"
+       "41 40 8:33 / /srv/music/cd rw - iso9660 /dev/sr0 ro\n"
+       "42 28 8:49 / /srv rw - ext4 /dev/sdd1 rw\n",
+       {"File System (/)", "srv (/srv)"}},
+      {"a mount on a neighbouring folder covers nothing",
+       "40 28 8:17 / /media/ann/USB rw - vfat /dev/sdb1 rw\n"
+       "41 28 8:33 / /media/bob rw - ext4 /dev/sdc1 rw\n"
+       "42 28 8:49 / /media/ann/USB2 rw - ext4 /dev/sdd1 rw\n",
+       {"File System (/)", "USB (/media/ann/USB)", "bob (/media/bob)", "USB2 (/media/ann/USB2)"}},
+      // A system booted through an initial file system lists the mounts it moved onto the root
+      // before the root itself (here a second root, which hides the first); they sit on it, so
+      // it covers none of them.
+      {"mounts listed before the root they sit on",
+       "22 29 0:21 / /proc rw - proc proc rw\n"
+       "24 29 8:17 / /data rw - ext4 /dev/sdb1 rw\n"
+       "29 1 254:1 / / rw - ext4 /dev/vdb rw\n",
+       {"data (/data)", "File System (/)"}},
+  };
+  for (const CoverCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Labels expected{"Home (/home/ann)"};
+    expected.insert(expected.end(), c.offered.begin(), c.offered.end());
+    EXPECT_EQ(boxFor(std::string(kRoot) + c.lines), expected);
+  }
+}
+
+// A container host: thousands of layers and bind mounts, a few volumes among them.
+std::string containerHostTable(int mounts) {
+  std::string table = kRoot;
+  for (int i = 0; i < mounts; ++i) {
+    const std::string n = std::to_string(i);
+    table += std::to_string(100 + 2 * i) + " 28 0:" + n + " / /var/lib/docker/overlay2/" + n +
+             "/merged rw - overlay overlay rw\n";
+    table += std::to_string(101 + 2 * i) + " 28 254:0 /srv/config/" + n + " /opt/app" + n +
+             "/config rw - ext4 /dev/vda rw\n";
+  }
+  table += "9000 28 8:17 / /media/ann/USB rw - vfat /dev/sdb1 rw\n";
+  table += "9001 28 0:50 / /mnt/nas rw - nfs4 nas:/ rw\n";
+  return table;
+}
+
+TEST(DriveBox, TwoThousandMountsGiveTheVolumesAmongThem) {
+  EXPECT_EQ(boxFor(containerHostTable(1000)),
+            (Labels{"Home (/home/ann)", "File System (/)", "USB (/media/ann/USB)", "nas (/mnt/nas)"}));
+}
+
+TEST(MountPoints, BelowAFolderAreTheVolumesAWalkOfItMustNotEnter) {
+  const std::string table = std::string(kRoot) +
+                            "40 28 0:50 / /home/ann/Music/nas rw - nfs4 nas:/ rw\n"
+                            "41 28 0:51 / /home/ann/.cache/doc rw - fuse.portal portal rw\n"
+                            "42 28 8:17 / /home/annex rw - ext4 /dev/sdb1 rw\n"
+                            "43 28 0:24 / /home/ann rw - tmpfs tmpfs rw\n"
+                            "44 43 0:52 / /home/ann/x\\040y rw - tmpfs tmpfs rw\n"
+                            "45 28 0:53 / /home/ann/hidden/under rw - tmpfs tmpfs rw\n";
+  // Home itself is a mount (43) made after 40 and 45 on the same parent, so those two are not
+  // reached any more; 44 was mounted on it.
+  EXPECT_EQ(mountPointsBelow(table, "/home/ann"), (Labels{"/home/ann/x y"}));
+  EXPECT_EQ(mountPointsBelow(table, "/home"), (Labels{"/home/annex", "/home/ann", "/home/ann/x y"}));
+  EXPECT_EQ(mountPointsBelow(table, "/"), (Labels{"/home/annex", "/home/ann", "/home/ann/x y"}));
+  EXPECT_EQ(mountPointsBelow(std::string(kRoot) + "40 28 0:50 / /home/ann/Music/nas rw - nfs4 nas:/ rw\n", "/home/ann"),
+            (Labels{"/home/ann/Music/nas"}));
+  EXPECT_EQ(mountPointsBelow(containerHostTable(1000), "/home/ann"), Labels{});
+}
+
 TEST(DriveBox, EmptyTableStillOffersHome) { EXPECT_EQ(boxFor(""), (Labels{"Home (/home/ann)"})); }
 
 TEST(MountInfo, UndoesTheKernelsEscapes) {

@@ -28,8 +28,9 @@ namespace ravnel::testing {
 
 struct DelayFsSettings {
   int delayMs = 1;
-  bool noTypes = false;   // listings without entry types: every entry needs a lookup
-  bool directIo = false;  // every read of a file reaches the daemon (no page cache): a hang is felt at once
+  bool noTypes = false;      // listings without entry types: every entry needs a lookup
+  bool directIo = false;     // every read of a file reaches the daemon (no page cache): a hang is felt at once
+  bool followLinks = false;  // links shown as what they point to: a link up is a folder loop
 };
 
 class DelayFsMount {
@@ -67,6 +68,7 @@ class DelayFsMount {
         "-omax_threads=64"};
     if (settings.noTypes) args.push_back("--no-types");
     if (settings.directIo) args.push_back("--direct-io");
+    if (settings.followLinks) args.push_back("--follow-links");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

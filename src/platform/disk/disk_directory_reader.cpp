@@ -131,6 +131,21 @@ void DiskDirectoryReader::findMountPoints() {
   }
 }
 
+bool DiskDirectoryReader::onItsOwnPath(const std::string& path, const struct stat& self) {
+  const std::pair<dev_t, ino_t> identity{self.st_dev, self.st_ino};
+  std::string folder = withoutTrailingSeparator(path);
+  const std::lock_guard lock(identitiesMutex_);
+  identities_.insert_or_assign(folder, identity);
+  // Up the path's own folders; the walk read each of them before it listed this one.
+  for (;;) {
+    const std::size_t slash = folder.rfind('/');
+    if (slash == std::string::npos || folder == "/") return false;
+    folder.resize(slash == 0 ? 1 : slash);
+    const auto known = identities_.find(folder);
+    if (known != identities_.end() && known->second == identity) return true;
+  }
+}
+
 ReadResult DiskDirectoryReader::read(const std::string& path) {
   // On the first read, not in the constructor: the window makes readers, and a share's server
   // may not answer.
@@ -151,6 +166,11 @@ ReadResult DiskDirectoryReader::read(const std::string& path) {
   struct stat self {};
   if (::fstat(fd, &self) != 0) return failure(path, errno);
   if (volumeKnown_ && self.st_dev != volume_) return result;  // another volume mounted here
+  if (onItsOwnPath(path, self)) {
+    result.status = ReadStatus::Unreadable;
+    result.error = describe(path, ELOOP);
+    return result;
+  }
 
   std::vector<Entry> entries;
   errno = 0;
@@ -164,8 +184,7 @@ ReadResult DiskDirectoryReader::read(const std::string& path) {
   }
   if (errno != 0) return failure(path, errno);
   // Before any lookup: a stat of a mount point already asks its volume.
-  if (const auto points = mountPoints_.find(withoutTrailingSeparator(path));
-      points != mountPoints_.end())
+  if (const auto points = mountPoints_.find(withoutTrailingSeparator(path)); points != mountPoints_.end())
     std::erase_if(entries, [&](const Entry& entry) { return points->second.count(entry.name) != 0; });
   lookUpUnknownTypes(fd, entries);
 

@@ -1,5 +1,7 @@
 // A share in the window: it appears in the drive box when it is mounted and goes when it is
-// unmounted; while it has stopped answering, Cancel and closing the window still work at once.
+// unmounted; while it has stopped answering, Cancel and closing the window still work at once. A
+// hung share inside home costs a walk of home nothing; a local drive whose reads hang still gives
+// the window back on Cancel; a mount table of thousands of lines is read away from the window.
 #include "form_fixture.h"
 #include "platform/qt/mounted_drives.h"
 #include "support/delay_fs_mount.h"
@@ -11,6 +13,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace ravnel::testing {
@@ -79,9 +83,38 @@ class ShareDriveTest : public FormTest {
     ASSERT_TRUE(form->scanning()) << "the walk ended although the share does not answer";
   }
 
+  // Starts "Add Files" on a drive the window takes for local (read on the walk's own thread) whose
+  // reads hang, and waits until the walk is held there. Call it through ASSERT_NO_FATAL_FAILURE.
+  void walkTheHungLocalDrive() {
+    drives.list = {Drive{"Home", share}, Drive{"Other", drive}};
+    file("local.mp3");
+    ASSERT_NO_FATAL_FAILURE(mountShare());
+    open();
+    ASSERT_EQ(form->currentDriveRoot(), share);
+    ASSERT_TRUE(mount->hang()) << "the drive did not say it stopped answering";
+    QTest::mouseClick(control("Command4"), Qt::LeftButton);
+    ASSERT_TRUE(form->scanning());
+    ASSERT_TRUE(mount->awaitHeldRequest()) << "the walk never asked the drive";
+    ASSERT_TRUE(form->scanning()) << "the walk ended although the drive does not answer";
+  }
+
   std::string share;
   std::unique_ptr<DelayFsMount> mount;
 };
+
+// A mount table of a container host: thousands of layers and bind mounts; withVolume adds a stick.
+std::string containerHostTable(int mounts, bool withVolume) {
+  std::string table = "28 1 254:0 / / rw,relatime - ext4 /dev/vda rw\n";
+  for (int i = 0; i < mounts / 2; ++i) {
+    const std::string n = std::to_string(i);
+    table += std::to_string(100 + 2 * i) + " 28 0:" + n + " / /var/lib/docker/overlay2/" + n +
+             "/merged rw - overlay overlay rw\n";
+    table += std::to_string(101 + 2 * i) + " 28 254:0 /srv/config/" + n + " /opt/app" + n +
+             "/config rw - ext4 /dev/vda rw\n";
+  }
+  table += std::string("9000 28 8:17 / /media/ann/") + (withVolume ? "USB" : "OLD") + " rw - vfat /dev/sdb1 rw\n";
+  return table;
+}
 
 TEST_F(ShareDriveTest, MountedShareAppearsInTheDriveBoxAndGoesWhenUnmounted) {
   MountedDrives machine;
@@ -173,6 +206,125 @@ TEST_F(ShareDriveTest, AddingAFolderOfAHungShareKeepsTheWindowAnsweringAndTheRow
   mount->answerAgain();
   waitForListings();
   EXPECT_EQ(form->playlist().Path1.rows(), (std::vector<std::string>{share + "/a/remote.mp3"}));
+}
+
+TEST_F(ShareDriveTest, AddFilesOnHomeWithAHungShareInsideFindsTheLocalFiles) {
+  // ~/Music/nas is a share whose server has gone; the walk of home never touches it.
+  file("a.mp3");
+  file("Music/local.mp3");
+  fs::create_directories(drive + "/Music/nas");
+  mount = std::make_unique<DelayFsMount>(base + "/source", drive + "/Music/nas");
+  ASSERT_TRUE(mount->ok()) << mount->error();
+  ASSERT_TRUE(mount->hang()) << "the share did not say it stopped answering";
+  open();
+  ASSERT_EQ(form->currentDriveRoot(), drive);
+  QTest::mouseClick(control("Command4"), Qt::LeftButton);
+  const bool ended = QTest::qWaitFor([&] { return !form->scanning(); }, 10000);
+  if (!ended) mount->answerAgain();  // so the failure does not hang the suite
+  ASSERT_TRUE(ended) << "the walk of home waited for the hung share inside it";
+  EXPECT_EQ(form->Combo1State().rows.rows(), (std::vector<std::string>{"a.mp3", "local.mp3"}));
+  EXPECT_TRUE(messages.texts.empty()) << messages.texts.front();
+}
+
+TEST_F(ShareDriveTest, CancelGivesTheWindowBackWhileALocalDriveHangs) {
+  ASSERT_NO_FATAL_FAILURE(walkTheHungLocalDrive());
+  QElapsedTimer clock;
+  clock.start();
+  QTest::mouseClick(control("CancelScan"), Qt::LeftButton);
+  const bool back = QTest::qWaitFor([&] { return !form->scanning(); }, 3000);
+  if (!back) mount->answerAgain();
+  ASSERT_TRUE(back) << "Cancel waited for the hung read";
+  std::printf("Cancel gave the window back in %lld ms while a local drive hangs\n",
+              static_cast<long long>(clock.elapsed()));
+  EXPECT_EQ(messages.texts, (std::vector<std::string>{"There is no Mp3 Files in this Drive."}));
+  for (const char* name : {"Command4", "Command5", "Drive1"}) EXPECT_TRUE(control(name)->isEnabled()) << name;
+
+  // The drive still hangs; the next walk, of another drive, is not held by it.
+  form->Drive1_Change(1);
+  scanWith("Command4");
+  EXPECT_EQ(form->Combo1State().rows.rows(), (std::vector<std::string>{"local.mp3"}));
+}
+
+TEST_F(ShareDriveTest, ClosingTheWindowWhileALocalDriveHangsDoesNotWaitForIt) {
+  ASSERT_NO_FATAL_FAILURE(walkTheHungLocalDrive());
+  // Answers again if closing is held, so a failure cannot hang the suite.
+  std::mutex mutex;
+  std::condition_variable done;
+  bool closed = false;
+  std::atomic<bool> rescued{false};
+  std::thread rescue([&] {
+    std::unique_lock lock(mutex);
+    if (!done.wait_for(lock, std::chrono::seconds(5), [&] { return closed; })) {
+      rescued = true;
+      mount->answerAgain();
+    }
+  });
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_TRUE(form->close());
+  form.reset();
+  const qint64 took = clock.elapsed();
+  {
+    std::lock_guard lock(mutex);
+    closed = true;
+  }
+  done.notify_all();
+  rescue.join();
+  EXPECT_FALSE(rescued) << "closing waited for the hung read";
+  std::printf("the window closed in %lld ms while a local drive hangs\n", static_cast<long long>(took));
+}
+
+TEST_F(ShareDriveTest, TwoThousandMountsAreReadAwayFromTheWindow) {
+  // The table is a file the test writes; real mounts only signal the change.
+  const std::string table = base + "/mountinfo";
+  std::ofstream(table) << containerHostTable(2000, false);
+  MountedDrives machine(table, base + "/no-labels", kKernelMountTable);
+  form = std::make_unique<Form1>(Form1::Collaborators{machine, readerFactory, lister, messages, player});
+  form->show();
+  ASSERT_TRUE(boxOffers("/media/ann/OLD"));
+  std::ofstream(table) << containerHostTable(2000, true);
+  const LongestWait waits;
+  ASSERT_NO_FATAL_FAILURE(mountShare());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return boxOffers("/media/ann/USB"); }, 5000)) << "the box did not follow";
+  EXPECT_FALSE(boxOffers("/media/ann/OLD"));
+  std::printf("the window's longest wait while a 2,000-line table changed: %lld ms\n",
+              static_cast<long long>(waits.ms()));
+  form.reset();
+}
+
+TEST_F(ShareDriveTest, AMountTableThatDoesNotAnswerNeverHoldsTheWindow) {
+  // The table read from the delay share, which then hangs: only the thread that reads it waits.
+  std::ofstream(base + "/source/mountinfo") << containerHostTable(2000, true);
+  ASSERT_NO_FATAL_FAILURE(mountShare());
+  MountedDrives machine(share + "/mountinfo", base + "/no-labels", kKernelMountTable);
+  form = std::make_unique<Form1>(Form1::Collaborators{machine, readerFactory, lister, messages, player});
+  form->show();
+  ASSERT_TRUE(boxOffers("/media/ann/USB"));
+  ASSERT_TRUE(mount->hang()) << "the share did not say it stopped answering";
+  // Waits for the read of the table to be held; answers again should the window still be held
+  // 5 s later, so a failure cannot hang the suite.
+  std::atomic<bool> held{false}, rescued{false}, finished{false};
+  std::thread rescue([&] {
+    held = mount->awaitHeldRequest();
+    for (int i = 0; i < 500 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (!finished) {
+      rescued = true;
+      mount->answerAgain();
+    }
+  });
+  const LongestWait waits;
+  fs::create_directories(base + "/second");
+  DelayFsMount change(base + "/source", base + "/second");  // a mount change: the table is read again
+  ASSERT_TRUE(change.ok()) << change.error();
+  const bool readHeld = QTest::qWaitFor([&] { return held.load(); }, 10000);
+  QTest::qWait(20);  // the window goes on while the read is held
+  finished = true;
+  rescue.join();
+  EXPECT_TRUE(readHeld) << "the table was not read again";
+  EXPECT_FALSE(rescued) << "the window read the hung mount table";
+  std::printf("the window's longest wait while the mount table hung: %lld ms\n", static_cast<long long>(waits.ms()));
+  mount->answerAgain();  // the watcher's read ends before the window goes
+  form.reset();
 }
 
 }  // namespace

@@ -178,12 +178,9 @@ int statfs(const char* path, struct statvfs* info) {
 }
 
 const fuse_opt kOptions[] = {
-    {"--delay-ms=%u", offsetof(Options, delayMs), 0},
-    {"--no-types", offsetof(Options, noTypes), 1},
-    {"--direct-io", offsetof(Options, directIo), 1},
-    {"--tell-fd=%d", offsetof(Options, tellFd), 0},
-    {"--follow-links", offsetof(Options, followLinks), 1},
-    FUSE_OPT_END,
+    {"--delay-ms=%u", offsetof(Options, delayMs), 0},      {"--no-types", offsetof(Options, noTypes), 1},
+    {"--direct-io", offsetof(Options, directIo), 1},       {"--tell-fd=%d", offsetof(Options, tellFd), 0},
+    {"--follow-links", offsetof(Options, followLinks), 1}, FUSE_OPT_END,
 };
 
 // The first argument that is not an option is the source folder; the rest go to FUSE.

@@ -104,7 +104,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void openFailed(std::uint64_t openSerial, std::string text) override;
   void deviceFailed(std::uint64_t commandSerial, std::string text) override;
   void decodeFailed(std::uint64_t positionSerial, std::string text) override;
-  void fileStalled(std::uint64_t positionSerial, std::string text) override;
+  void fileStalled(std::uint64_t openSerial, std::string text) override;
   void endOfStream(std::uint64_t positionSerial) override;
   void drained(std::uint64_t positionSerial) override;
   void lengthFound(std::uint64_t openSerial, double seconds) override;

@@ -105,9 +105,9 @@ void AudioEngine::decodeFailed(std::uint64_t positionSerial, std::string text) {
 }
 
 // Like a file that cannot be opened: the player stops on it and says why; Play tries it again.
-void AudioEngine::fileStalled(std::uint64_t positionSerial, std::string text) {
-  post([this, positionSerial, text = std::move(text)]() mutable {
-    if (positionSerial == positionSerial_) onCannotStart(std::move(text), false);
+void AudioEngine::fileStalled(std::uint64_t openSerial, std::string text) {
+  post([this, openSerial, text = std::move(text)]() mutable {
+    if (openSerial == openSerial_) onCannotStart(std::move(text), false);
   });
 }
 

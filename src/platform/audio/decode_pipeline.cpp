@@ -247,7 +247,7 @@ bool DecodePipeline::commandWaitsOnFile() const {
 
 bool DecodePipeline::dropLostFile() {
   if (!decoder_.stalled() && !decoder_.givenUp()) return false;
-  if (decoder_.stalled()) reports_.fileStalled(positionSerial_, cannotPlay(decoder_.failure()));
+  if (decoder_.stalled()) reports_.fileStalled(openSerial_, cannotPlay(decoder_.failure()));
   closeFile();
   return true;
 }

@@ -56,7 +56,7 @@ class DecodePipeline {
     virtual void decodeFailed(std::uint64_t positionSerial, std::string text) = 0;
     // The file stopped answering as it played (a hung share): it has been closed, left to its
     // reader; it did not end, so nothing follows it.
-    virtual void fileStalled(std::uint64_t positionSerial, std::string text) = 0;
+    virtual void fileStalled(std::uint64_t openSerial, std::string text) = 0;
     virtual void endOfStream(std::uint64_t positionSerial) = 0;
     virtual void drained(std::uint64_t positionSerial) = 0;
     // The file's length is not what its header said (see checkLength).

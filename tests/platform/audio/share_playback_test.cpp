@@ -173,5 +173,14 @@ TEST_F(SharePlayback, StopWhileTheShareHangsSaysNothingAndPlayThenSaysItHasStopp
   EXPECT_TRUE(waitForStatus(kStalled)) << engine.statusText();
 }
 
+// A seek needs the share: it waits for it no longer than playing does, and then says so.
+TEST_F(SharePlayback, ASeekWhileTheShareHangsEndsInTheSameMessage) {
+  AudioEngine& engine = playUntilTheShareHangs();
+  ASSERT_TRUE(untilTheTimeStands());
+  engine.setCurrentPosition(30.0);
+  EXPECT_TRUE(waitForStatus(kStalled)) << engine.statusText();
+  EXPECT_EQ(engine.playState(), PlayState::Stopped);
+}
+
 }  // namespace
 }  // namespace ravnel

@@ -1,25 +1,40 @@
 #include "catalogue/catalogue_lists.h"
 
-#include <initializer_list>
 #include <optional>
 
 namespace ravnel {
-namespace {
 
-void clearAll(std::initializer_list<StringList*> lists) {
-  for (StringList* list : lists) list->clear();
+std::vector<NamedList> everyList(CatalogueLists& lists) {
+  constexpr bool emptied = true, kept = false;
+  // Each row: the name, the list, then what "Add Files" and what "Add Folders" do to it.
+  return {
+      {"lstFoundFiles", &lists.lstFoundFiles, emptied, emptied},
+      {"List11", &lists.List11, emptied, emptied},
+      {"List12", &lists.List12, emptied, kept},
+      {"List1", &lists.List1, emptied, emptied},
+      {"List2", &lists.List2, emptied, kept},
+      {"List5", &lists.List5, emptied, kept},
+      {"List8", &lists.List8, emptied, kept},
+      {"List3", &lists.List3, emptied, kept},
+      {"List6", &lists.List6, emptied, kept},
+      {"List13", &lists.List13, emptied, emptied},
+      {"List7", &lists.List7, emptied, kept},
+      {"List80", &lists.List80, kept, emptied},
+      {"List50", &lists.List50, kept, emptied},
+      {"List131", &lists.List131, emptied, emptied},
+      {"List130", &lists.List130, kept, emptied},
+      {"List60", &lists.List60, kept, emptied},
+  };
 }
 
-}  // namespace
-
 void emptyForAddFiles(CatalogueLists& lists) {
-  clearAll({&lists.lstFoundFiles, &lists.List1, &lists.List2, &lists.List3, &lists.List5, &lists.List6, &lists.List7,
-            &lists.List8, &lists.List11, &lists.List12, &lists.List13, &lists.List131});
+  for (const NamedList& named : everyList(lists))
+    if (named.emptiedByAddFiles) named.list->clear();
 }
 
 void emptyForAddFolders(CatalogueLists& lists) {
-  clearAll({&lists.lstFoundFiles, &lists.List1, &lists.List11, &lists.List13, &lists.List50, &lists.List60,
-            &lists.List80, &lists.List130, &lists.List131});
+  for (const NamedList& named : everyList(lists))
+    if (named.emptiedByAddFolders) named.list->clear();
 }
 
 std::optional<int> fileRowOf(const CatalogueLists& lists, int row) {

@@ -12,6 +12,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace ravnel {
 
@@ -55,9 +57,19 @@ struct CatalogueLists : ScanLists {
   std::string folderScanRoot;
 };
 
-// What "Add Files" and "Add Folders" empty before they scan: the scan lists, their own catalogue,
-// and one part of the other's ("Add Files" List131, "Add Folders" List1 and List13). The rest of
-// the file catalogue stays, so tracking still sees it after "Add Folders".
+// Every hidden list by its name, and what "Add Files" and "Add Folders" empty before they scan:
+// the scan lists, their own catalogue, and one part of the other's ("Add Files" List131, "Add
+// Folders" List1 and List13). The rest of the file catalogue stays, so tracking still sees it
+// after "Add Folders".
+struct NamedList {
+  std::string_view name;
+  StringList* list;
+  bool emptiedByAddFiles;
+  bool emptiedByAddFolders;
+};
+std::vector<NamedList> everyList(CatalogueLists& lists);
+
+// Empty what everyList says the command empties.
 void emptyForAddFiles(CatalogueLists& lists);
 void emptyForAddFolders(CatalogueLists& lists);
 

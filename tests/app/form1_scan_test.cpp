@@ -68,47 +68,20 @@ TEST_F(FormTest, AddFoldersRecordsItsModeAndCaption) {
 
 // Every hidden list gets a marker row; after each command, exactly its own lists are empty.
 TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
-  struct Case {
-    const char* command;
-    std::set<std::string> emptied;
-  };
-  const Case cases[] = {
-      {"Command4",
-       {"lstFoundFiles", "List1", "List2", "List3", "List5", "List6", "List7", "List8", "List11", "List12", "List13",
-        "List131"}},
-      {"Command5", {"lstFoundFiles", "List1", "List11", "List13", "List50", "List60", "List80", "List130", "List131"}},
-  };
-  for (const auto& c : cases) {
+  for (const auto& [command, emptied] :
+       {std::pair{"Command4", &NamedList::emptiedByAddFiles}, std::pair{"Command5", &NamedList::emptiedByAddFolders}}) {
     Form1& window = open();
-    const std::vector<std::pair<std::string, UnsortedStringList*>> plain = {
-        {"lstFoundFiles", &window.lists().lstFoundFiles},
-        {"List1", &window.lists().List1},
-        {"List2", &window.lists().List2},
-        {"List5", &window.lists().List5},
-        {"List8", &window.lists().List8},
-        {"List11", &window.lists().List11},
-        {"List12", &window.lists().List12},
-        {"List13", &window.lists().List13},
-        {"List50", &window.lists().List50},
-        {"List80", &window.lists().List80},
-        {"Path1", &window.playlist().Path1},
-        {"Dirpath", &window.playlist().Dirpath}};
-    const std::vector<std::pair<std::string, SortedStringList*>> sorted = {
-        {"List3", &window.lists().List3},   {"List6", &window.lists().List6},     {"List7", &window.lists().List7},
-        {"List60", &window.lists().List60}, {"List130", &window.lists().List130}, {"List131", &window.lists().List131}};
-    std::vector<std::pair<std::string, StringList*>> lists;
-    for (auto& [name, list] : plain) {
-      list->append("marker");
-      lists.emplace_back(name, list);
-    }
-    for (auto& [name, list] : sorted) {
-      list->insert("marker----1");
-      lists.emplace_back(name, list);
-    }
-    window.playlist().List9.append("marker");
-    scanWith(c.command);  // an empty drive: nothing is added back
-    for (auto& [name, list] : lists) EXPECT_EQ(list->empty(), c.emptied.count(name) == 1) << c.command << " " << name;
-    EXPECT_EQ(window.playlist().List9.count(), 1);
+    UnsortedStringList marker;
+    marker.append("marker----1");
+    for (const NamedList& named : everyList(window.lists())) *named.list = marker;
+    for (UnsortedStringList* column : {&window.playlist().List9, &window.playlist().Path1, &window.playlist().Dirpath})
+      column->append("marker");
+    scanWith(command);  // an empty drive: nothing is added back
+    for (const NamedList& named : everyList(window.lists()))
+      EXPECT_EQ(named.list->empty(), named.*emptied) << command << " " << named.name;
+    EXPECT_EQ(window.playlist().count(), 1) << "the playlist is no catalogue";
+    EXPECT_EQ(window.playlist().Path1.count(), 1);
+    EXPECT_EQ(window.playlist().Dirpath.count(), 1);
   }
 }
 

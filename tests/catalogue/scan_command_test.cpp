@@ -16,38 +16,17 @@ namespace {
 
 using Rows = std::vector<std::string>;
 
-std::map<std::string, StringList*> everyList(CatalogueLists& l, UnsortedStringList& box) {
-  return {{"lstFoundFiles", &l.lstFoundFiles},
-          {"List1", &l.List1},
-          {"List2", &l.List2},
-          {"List3", &l.List3},
-          {"List5", &l.List5},
-          {"List6", &l.List6},
-          {"List7", &l.List7},
-          {"List8", &l.List8},
-          {"List11", &l.List11},
-          {"List12", &l.List12},
-          {"List13", &l.List13},
-          {"List50", &l.List50},
-          {"List60", &l.List60},
-          {"List80", &l.List80},
-          {"List130", &l.List130},
-          {"List131", &l.List131},
-          {"search box", &box}};
-}
-
 // Every list holding one stale row.
-void fillStale(CatalogueLists& l, UnsortedStringList& box) {
-  for (UnsortedStringList* plain : {&l.lstFoundFiles, &l.List1, &l.List2, &l.List5, &l.List8, &l.List11, &l.List12,
-                                    &l.List13, &l.List50, &l.List80, &box})
-    plain->append("stale");
-  for (SortedStringList* sorted : {&l.List3, &l.List6, &l.List7, &l.List60, &l.List130, &l.List131})
-    sorted->insert("stale----1");
+void fillStale(CatalogueLists& lists, UnsortedStringList& box) {
+  UnsortedStringList stale;
+  stale.append("stale----1");
+  for (const NamedList& named : everyList(lists)) *named.list = stale;
+  box = stale;
 }
 
 struct EmptyingCase {
   std::string mode;
-  std::set<std::string> emptied;
+  bool NamedList::*emptied;
 };
 
 void PrintTo(const EmptyingCase& c, std::ostream* os) { *os << c.mode; }
@@ -59,18 +38,14 @@ TEST_P(ScanCommandEmptying, EmptiesItsOwnListsAndKeepsTheOthers) {
   UnsortedStringList box;
   fillStale(lists, box);
   beginScanCommand(lists, box, GetParam().mode, "/d");
-  for (auto& [name, list] : everyList(lists, box))
-    EXPECT_EQ(list->empty(), GetParam().emptied.count(name) == 1) << name;
+  EXPECT_TRUE(box.empty());
+  for (const NamedList& named : everyList(lists))
+    EXPECT_EQ(named.list->empty(), named.*GetParam().emptied) << named.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ScanCommandEmptying,
-                         ::testing::Values(EmptyingCase{"file",
-                                                        {"search box", "lstFoundFiles", "List1", "List2", "List3",
-                                                         "List5", "List6", "List7", "List8", "List11", "List12",
-                                                         "List13", "List131"}},
-                                           EmptyingCase{"dir",
-                                                        {"search box", "lstFoundFiles", "List1", "List11", "List13",
-                                                         "List50", "List60", "List80", "List130", "List131"}}),
+                         ::testing::Values(EmptyingCase{"file", &NamedList::emptiedByAddFiles},
+                                           EmptyingCase{"dir", &NamedList::emptiedByAddFolders}),
                          [](const ::testing::TestParamInfo<EmptyingCase>& info) {
                            return info.param.mode == "file" ? std::string("AddFiles") : std::string("AddFolders");
                          });

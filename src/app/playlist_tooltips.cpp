@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "platform/qt/track_tags.h"
 #include "playback/time_for.h"
+#include "text/outside_text.h"
 
 #include <QHelpEvent>
 #include <QListView>
@@ -16,10 +17,27 @@ namespace {
 // A title of thousands of characters must not make a tip wider than the screen.
 constexpr qsizetype kLongestLine = 120;
 
-QString line(const std::string& text) {
-  QString out = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));  // bad bytes show as U+FFFD
-  if (out.size() > kLongestLine) out = out.left(kLongestLine - 1) + QChar(0x2026);
-  return out;
+// A tag field as shown: bounded, without controls, and isolated (FSI ... PDI) so that a
+// right-to-left title or an override in it cannot reorder the lines and fields around it.
+QString field(const std::string& text, qsizetype longest = kLongestLine) {
+  const std::string shown = shownTag(text);
+  QString out = QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size()));  // bad bytes show as U+FFFD
+  if (out.size() > longest) out = out.left(longest - 1) + QChar(0x2026);
+  return QChar(0x2068) + out + QChar(0x2069);
+}
+
+QString artistsLine(const std::vector<std::string>& artists) {
+  QString line;
+  for (const std::string& artist : artists) {
+    const qsizetype room = kLongestLine - line.size();
+    if (room < 4) {
+      line += QChar(0x2026);
+      break;
+    }
+    if (!line.isEmpty()) line += QStringLiteral(", ");
+    line += field(artist, room - 2);
+  }
+  return line;
 }
 
 }  // namespace
@@ -27,13 +45,9 @@ QString line(const std::string& text) {
 QString toolTipText(const std::string& path, const Mp3Tags* tags) {
   QStringList lines;
   if (tags) {
-    if (!tags->title.empty()) lines << line(tags->title);
-    if (!tags->artists.empty()) {
-      std::string artists;
-      for (const std::string& artist : tags->artists) artists += (artists.empty() ? "" : ", ") + artist;
-      lines << line(artists);
-    }
-    if (!tags->album.empty()) lines << line(tags->album);
+    if (!tags->title.empty()) lines << field(tags->title);
+    if (!tags->artists.empty()) lines << artistsLine(tags->artists);
+    if (!tags->album.empty()) lines << field(tags->album);
     if (tags->lengthSeconds > 0) lines << QString::fromStdString(clockText(tags->lengthSeconds));
   }
   lines << QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()));

@@ -2,6 +2,7 @@
 
 #include "app/form1.h"
 #include "text/file_url.h"
+#include "text/outside_text.h"
 #include "text/paths.h"
 #include "platform/qt/track_tags.h"
 
@@ -65,9 +66,10 @@ std::optional<MediaControls::Track> WindowMediaControls::track() const {
   track.title = QString::fromStdString(lastComponent(file));
   track.lengthSeconds = window_.player().duration();
   if (const Mp3Tags* tags = tags_ ? tags_->find(file) : nullptr) {
-    if (!tags->title.empty()) track.title = QString::fromStdString(tags->title);
-    for (const std::string& artist : tags->artists) track.artists << QString::fromStdString(artist);
-    track.album = QString::fromStdString(tags->album);
+    // The desktop shows them as they come: without controls or overrides, and bounded.
+    if (!tags->title.empty()) track.title = QString::fromStdString(shownTag(tags->title));
+    for (const std::string& artist : tags->artists) track.artists << QString::fromStdString(shownTag(artist));
+    track.album = QString::fromStdString(shownTag(tags->album));
     if (!(track.lengthSeconds > 0)) track.lengthSeconds = tags->lengthSeconds;
   }
   return track;

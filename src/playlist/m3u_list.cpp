@@ -3,6 +3,7 @@
 #include "text/file_url.h"
 #include "text/paths.h"
 #include "text/letter_case.h"
+#include "text/outside_text.h"
 
 namespace ravnel {
 namespace {
@@ -23,8 +24,49 @@ std::string latin1ToUtf8(std::string_view text) {
 }
 
 std::string resolved(std::string_view line, std::string_view listFolder) {
-  if (!line.empty() && line.front() == kPathSeparator) return std::string(line);
-  return joinPath(listFolder, line);
+  if (!line.empty() && line.front() == kPathSeparator) return lexicallyNormal(line);
+  return lexicallyNormal(joinPath(listFolder, line));
+}
+
+void appendUtf8(long c, std::string& out) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {
+  std::string out;
+  out.reserve(bytes.size());
+  const auto unit = [&](std::size_t i) {
+    const auto a = static_cast<unsigned char>(bytes[i]);
+    const auto b = static_cast<unsigned char>(bytes[i + 1]);
+    return bigEndian ? (a << 8 | b) : (b << 8 | a);
+  };
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+    const long u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      const long low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        appendUtf8(0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00), out);
+        i += 2;
+        continue;
+      }
+    }
+    appendUtf8(u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u, out);  // a lone surrogate names nothing
+  }
+  return out;
 }
 
 }  // namespace
@@ -59,16 +101,26 @@ M3uReader::M3uReader(std::string_view text, std::string_view listFolder) : text_
 std::optional<M3uEntry> M3uReader::next() {
   const std::optional<std::string_view> found = nextEntryLine(text_);
   if (!found) return std::nullopt;
-  const std::string_view line = *found;
+  // Blanks before a name are the list's indentation, not part of it.
+  const std::string_view line = found->substr(found->find_first_not_of(" \t"));
   M3uEntry entry;
-  entry.line = std::string(line);
-  if (looksLikeUrl(line)) {
+  entry.line = shortened(line.substr(0, line.find('\0')), kLongestShownName);
+  if (line.find('\0') != std::string_view::npos) {
+    entry.problem = "the name holds a NUL byte, which no file name can";
+  } else if (line.size() > 3 * kLongestPath) {  // too long even as a URL of escapes
+    entry.problem = "the name is too long for a file";
+  } else if (looksLikeUrl(line)) {
     LocalPath local = pathFromFileUrl(line);
     entry.path = std::move(local.path);
     entry.problem = std::move(local.problem);
   } else {
     entry.path = resolved(line, listFolder_);
     if (!isValidUtf8(line)) entry.latin1Path = resolved(latin1ToUtf8(line), listFolder_);
+  }
+  if (entry.problem.empty() && entry.path.size() > kLongestPath) {
+    entry.problem = "the name is too long for a file";
+    entry.path.clear();
+    entry.latin1Path.clear();
   }
   return entry;
 }
@@ -78,6 +130,12 @@ std::size_t M3uReader::countLeft() const {
   std::size_t count = 0;
   while (nextEntryLine(rest)) ++count;
   return count;
+}
+
+std::string listTextAsUtf8(std::string bytes) {
+  if (bytes.starts_with("\xFF\xFE")) return utf16ToUtf8(std::string_view(bytes).substr(2), false);
+  if (bytes.starts_with("\xFE\xFF")) return utf16ToUtf8(std::string_view(bytes).substr(2), true);
+  return bytes;
 }
 
 std::vector<M3uEntry> m3uEntries(std::string_view text, std::string_view listFolder) {

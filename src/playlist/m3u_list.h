@@ -16,12 +16,18 @@ struct M3uEntry {
   std::string path;        // the file the line names, when problem is empty
   std::string latin1Path;  // the same line read as Latin-1, when its bytes are not UTF-8 (else "")
   std::string problem;     // why the line names no file on this computer
-  std::string line;        // the line as written, to name it in a message
+  std::string line;        // the line as written (shortened), to name it in a message
 };
 
+// A list's bytes as UTF-8: a list written in UTF-16 (with its byte-order mark, either order) is
+// decoded; any other list is taken as it is.
+std::string listTextAsUtf8(std::string bytes);
+
 // The entries of a list's text in order. Blank lines and comments ("#EXTM3U", "#EXTINF:...") are
-// skipped; a leading byte-order mark and LF, CRLF or CR line ends are not part of any entry. A
-// relative path is taken from listFolder, a file: URL is decoded, any other URL is refused.
+// skipped; a leading byte-order mark and LF, CRLF or CR line ends are not part of any entry, nor
+// are blanks before a name. A relative path is taken from listFolder, and "." and ".." are taken
+// out as written; a file: URL is decoded, any other URL is refused, and so is a line with a NUL
+// byte or a path longer than a file's can be.
 std::vector<M3uEntry> m3uEntries(std::string_view text, std::string_view listFolder);
 
 // The same entries one at a time, so that a list is not read past what the playlist can take.

@@ -50,6 +50,11 @@ LocalPath pathFromFileUrl(std::string_view url) {
     rest.remove_prefix(slash);
   }
   if (!rest.starts_with('/')) return refused("the URL names no file");
+  // An escaped separator is a slash inside a name, which no file name can hold; decoded, it would
+  // name another file.
+  for (std::size_t at = rest.find('%'); at != std::string_view::npos; at = rest.find('%', at + 1))
+    if (at + 2 < rest.size() && rest[at + 1] == '2' && (rest[at + 2] == 'F' || rest[at + 2] == 'f'))
+      return refused("the name holds an escaped separator (%2F), which no file name can");
   std::string path = decodeHexEscapes(rest, "%");
   if (path.find('\0') != std::string::npos) return refused("the name holds a NUL byte, which no file name can");
   return LocalPath{std::move(path), {}};

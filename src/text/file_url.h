@@ -17,8 +17,9 @@ struct LocalPath {
 bool looksLikeUrl(std::string_view text);
 
 // The path a file: URL names, its percent escapes decoded to bytes. "file:///p", "file:/p" and
-// "file://localhost/p" are local; another host, another scheme, a relative path or an escaped
-// NUL byte (which no file name can hold) are refused. A query or fragment is not part of the path.
+// "file://localhost/p" are local; another host, another scheme, a relative path, an escaped NUL
+// byte or an escaped separator (%2F; no file name can hold either) are refused. A query or fragment is not part of the
+// path.
 LocalPath pathFromFileUrl(std::string_view url);
 
 // The file: URL of an absolute path; every byte outside the unreserved set is percent-escaped, so

@@ -1,5 +1,7 @@
 #include "text/paths.h"
 
+#include <vector>
+
 #include "text/letter_case.h"
 
 namespace ravnel {
@@ -42,6 +44,31 @@ std::string joinPath(std::string_view folder, std::string_view name) {
   std::string path = folderPrefix(folder);
   path.append(name);
   return path;
+}
+
+std::string lexicallyNormal(std::string_view path) {
+  const bool absolute = !path.empty() && path.front() == kPathSeparator;
+  std::vector<std::string_view> parts;
+  while (!path.empty()) {
+    const std::size_t end = path.find(kPathSeparator);
+    const std::string_view part = path.substr(0, end);
+    path.remove_prefix(end == std::string_view::npos ? path.size() : end + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == ".." && !parts.empty() && parts.back() != "..") {
+      parts.pop_back();
+    } else if (part == ".." && absolute) {
+      continue;  // above the root is the root
+    } else {
+      parts.push_back(part);
+    }
+  }
+  std::string out = absolute ? std::string(1, kPathSeparator) : std::string();
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out.push_back(kPathSeparator);
+    out.append(parts[i]);
+  }
+  if (out.empty()) out = ".";
+  return out;
 }
 
 }  // namespace ravnel

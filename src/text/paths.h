@@ -40,4 +40,9 @@ std::string folderPrefix(std::string_view path, char separator = kPathSeparator)
 // the folder prefix and the name, or the name alone when folder is "".
 std::string joinPath(std::string_view folder, std::string_view name);
 
+// path with "." components and doubled separators dropped and each ".." taking the component before
+// it away, without asking the disk (a ".." after a symlink is taken as written): "/m/sub/../x.mp3"
+// gives "/m/x.mp3", "/.." gives "/", a relative path keeps the ".." it cannot take away.
+std::string lexicallyNormal(std::string_view path);
+
 }  // namespace ravnel

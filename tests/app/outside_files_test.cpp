@@ -71,8 +71,7 @@ TEST_F(OutsideFilesTest, PlaylistEntriesComeFromTheListsFolderAndMissingOnesAreR
                                "../lists/mix.m3u\r\n"
                                "http://radio/stream\r\n");
   const OutsideFiles files = checkOutsideFiles({fileUrlFromPath(m3u)});
-  EXPECT_EQ(files.playable,
-            (Rows{dir + "/lists/../a.mp3", dir + "/lists/../caf\xc3\xa9.mp3", dir + "/lists/../raw\xe9.mp3"}));
+  EXPECT_EQ(files.playable, (Rows{dir + "/a.mp3", dir + "/caf\xc3\xa9.mp3", dir + "/raw\xe9.mp3"}));
   EXPECT_EQ(files.problems, (Rows{"Cannot open missing.mp3: no such file",
                                   "Cannot open mix.m3u: a playlist inside a playlist is not read",
                                   "Cannot open http://radio/stream: only files on this computer can be played"}));
@@ -86,7 +85,8 @@ TEST_F(OutsideFilesTest, AnM3u8ListWithABomAndAMissingListAreHandled) {
   const OutsideFiles files = checkOutsideFiles({m3u8, dir + "/lists/none.m3u", list("empty.m3u", "")});
   EXPECT_EQ(files.playable, Rows{});
   EXPECT_EQ(files.problems,
-            (Rows{"Cannot open \xc3\xa9t\xc3\xa9.mp3: no such file", "Cannot open none.m3u: no such file"}));
+            (Rows{"Cannot open \xc3\xa9t\xc3\xa9.mp3: no such file", "Cannot open none.m3u: no such file",
+                  "Cannot open empty.m3u: the playlist names no files"}));
 }
 
 TEST_F(OutsideFilesTest, AFifoNamedLikeAListIsRefusedWithoutWaitingForAWriter) {
@@ -113,8 +113,8 @@ TEST_F(OutsideFilesTest, PastTheRoomLeftNothingIsReadAndTheRestIsCounted) {
   const Case cases[] = {
       {{a, b, a}, 2, {a, b}, 1},
       {{a, b}, 0, {}, 2},
-      {{m3u}, 1, {dir + "/lists/../a.mp3"}, 3},
-      {{m3u, b}, 2, {dir + "/lists/../a.mp3", dir + "/lists/../b.mp3"}, 3},
+      {{m3u}, 1, {dir + "/a.mp3"}, 3},
+      {{m3u, b}, 2, {dir + "/a.mp3", dir + "/b.mp3"}, 3},
   };
   for (const Case& c : cases) {
     const OutsideFiles files = checkOutsideFiles(c.given, c.room);
@@ -122,6 +122,36 @@ TEST_F(OutsideFilesTest, PastTheRoomLeftNothingIsReadAndTheRestIsCounted) {
     EXPECT_EQ(files.notAdded, c.notAdded) << c.room;
     EXPECT_EQ(files.problems, Rows{}) << c.room;
   }
+}
+
+TEST_F(OutsideFilesTest, EmptyRelativeHugeAndEscapedSeparatorNamesAreRefusedBriefly) {
+  const std::string good = song("tone.mp3");
+  const std::string huge = "/" + std::string(30 << 20, 'n') + ".mp3";
+  const std::string longPath = "/" + std::string(5000, 'p') + ".mp3";
+  const OutsideFiles files =
+      checkOutsideFiles({"", "tone.mp3", "file://" + dir + "/sub%2Ftone.mp3", huge, longPath, good});
+  EXPECT_EQ(files.playable, Rows{good});
+  ASSERT_EQ(files.problems.size(), 5u);
+  EXPECT_EQ(files.problems[0], "Cannot open \"\": the name is empty");
+  EXPECT_EQ(files.problems[1], "Cannot open tone.mp3: a relative name, and the folder it is relative to is not known");
+  EXPECT_EQ(files.problems[2],
+            "Cannot open file://" + dir +
+                "/sub%2Ftone.mp3: the name holds an escaped separator (%2F), which no file name can");
+  for (std::size_t i : {3u, 4u}) {
+    EXPECT_NE(files.problems[i].find(": the name is too long for a file"), std::string::npos) << i;
+    EXPECT_LT(files.problems[i].size(), 400u) << i;
+  }
+  EXPECT_EQ(uriForArgument("", dir), "");
+}
+
+TEST_F(OutsideFilesTest, AListLineOfMegabytesIsRefusedWithAShortMessage) {
+  const std::string good = song("tone.mp3");
+  const std::string m3u = list("huge.m3u", std::string(8 << 20, 'z') + "\n../tone.mp3\n");
+  const OutsideFiles files = checkOutsideFiles({m3u});
+  EXPECT_EQ(files.playable, Rows{good});
+  ASSERT_EQ(files.problems.size(), 1u);
+  EXPECT_LT(files.problems[0].size(), 400u);
+  EXPECT_NE(files.problems[0].find(": the name is too long for a file"), std::string::npos);
 }
 
 }  // namespace

@@ -74,11 +74,31 @@ TEST_F(TrackTagsTest, ToolTipTextIsPlainAndBounded) {
   tags.artists = {"A", "B"};
   tags.lengthSeconds = 125.4;
   EXPECT_EQ(toolTipText("/m/x.mp3", &tags).toStdString(),
-            "<p style='white-space:pre'>&lt;b&gt;not bold&lt;/b&gt; &amp; more<br>A, B<br>2:05<br>/m/x.mp3</p>");
+            "<p style='white-space:pre'>\u2068&lt;b&gt;not bold&lt;/b&gt; &amp; more\u2069<br>\u2068"
+            "A\u2069, \u2068"
+            "B\u2069<br>2:05<br>/m/x.mp3</p>");
   EXPECT_EQ(toolTipText("/m/caf\xe9.mp3", nullptr).toStdString(),
             "<p style='white-space:pre'>/m/caf\xef\xbf\xbd.mp3</p>");
   tags.title = std::string(3000, 'L');
   EXPECT_LT(toolTipText("/m/x.mp3", &tags).size(), 300);
+  tags.title = std::string(30 << 20, 'L');
+  tags.artists = std::vector<std::string>(100000, std::string(1000, 'a'));
+  EXPECT_LT(toolTipText("/m/x.mp3", &tags).size(), 400);
+}
+
+TEST_F(TrackTagsTest, TagControlsAndOverridesNeverReachTheTipOrTheDesktop) {
+  Mp3Tags tags;
+  tags.title = "\u202eevil\x1b[2J\r\ntitle\u0085";  // a right-to-left override, an escape, a C1 line end
+  tags.artists = {"\u05e9\u05dc\u05d5\u05dd", "\u2066Ann"};
+  tags.album = std::string(
+      "al\x00"
+      "bum",
+      6);
+  EXPECT_EQ(toolTipText("/m/x.mp3", &tags).toStdString(),
+            "<p style='white-space:pre'>\u2068evil[2J  title\u2069<br>\u2068\u05e9\u05dc\u05d5\u05dd\u2069, "
+            "\u2068"
+            "Ann\u2069<br>\u2068"
+            "album\u2069<br>/m/x.mp3</p>");
 }
 
 TEST_F(TrackTagsTest, HoveringARowShowsItsTagsOnceRead) {
@@ -93,7 +113,7 @@ TEST_F(TrackTagsTest, HoveringARowShowsItsTagsOnceRead) {
   EXPECT_TRUE(QToolTip::text().contains("tags-v1-latin1.mp3"));  // the path at once
   ASSERT_TRUE(QTest::qWaitFor([&] { return tags.known(kFixtures + "/tags-v1-latin1.mp3"); }, 5000));
   hover();
-  EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8("Café au lait<br>Björk<br>Été")))
+  EXPECT_TRUE(QToolTip::text().contains(QString::fromUtf8("Café au lait\u2069<br>\u2068Björk\u2069<br>\u2068Été")))
       << QToolTip::text().toStdString();
 }
 

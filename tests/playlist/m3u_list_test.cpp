@@ -1,4 +1,5 @@
 #include "playlist/m3u_list.h"
+#include "text/outside_text.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ TEST(M3uListTest, EntriesAreTheLinesThatAreNeitherBlankNorComments) {
       "last.mp3";
   EXPECT_EQ(paths(m3uEntries(text, "/home/ann/lists")),
             (std::vector<std::string>{
-                "/home/ann/lists/song.mp3", "/home/ann/lists/sub/other.mp3", "/home/ann/lists/../up.mp3", "/abs/a.mp3",
+                "/home/ann/lists/song.mp3", "/home/ann/lists/sub/other.mp3", "/home/ann/up.mp3", "/abs/a.mp3",
                 "/abs/caf\xe9.mp3", "refused: files on other computers cannot be played (host server)",
                 "refused: only files on this computer can be played", "/home/ann/lists/last.mp3"}));
 }
@@ -54,6 +55,45 @@ TEST(M3uListTest, EmptyAndCommentOnlyListsHaveNoEntries) {
 TEST(M3uListTest, ListsAreKnownByTheirEndingInAnyCase) {
   for (const char* name : {"/m/a.m3u", "/m/A.M3U8", "b.M3u"}) EXPECT_TRUE(isM3uList(name)) << name;
   for (const char* name : {"/m/a.mp3", "/m/.m3u", "/m/a.m3u.txt", "/m/m3u"}) EXPECT_FALSE(isM3uList(name)) << name;
+}
+
+TEST(M3uListTest, NamesAreTakenAsAFileNameCanBe) {
+  const std::string huge(5 << 20, 'x');
+  const std::string text = std::string("   /abs/indented.mp3\n\tsub/../tab.mp3\nbad\0name.mp3\n", 50) +
+                           "./a/./b//c.mp3\n../../../../up.mp3\n" + huge + "\nlast.mp3\n";
+  const std::vector<M3uEntry> entries = m3uEntries(text, "/m/lists");
+  EXPECT_EQ(paths(entries),
+            (std::vector<std::string>{
+                "/abs/indented.mp3", "/m/lists/tab.mp3", "refused: the name holds a NUL byte, which no file name can",
+                "/m/lists/a/b/c.mp3", "/up.mp3", "refused: the name is too long for a file", "/m/lists/last.mp3"}));
+  ASSERT_EQ(entries.size(), 7u);
+  EXPECT_EQ(entries[2].line, "bad");                     // up to the NUL
+  EXPECT_LE(entries[5].line.size(), kLongestShownName);  // a message never quotes megabytes
+}
+
+TEST(M3uListTest, AListInUtf16IsReadInEitherByteOrder) {
+  const std::string name = "caf\xc3\xa9 \xf0\x9f\x8e\xb5.mp3\r\n";  // a letter outside the BMP too
+  std::string little = "\xff\xfe", big = "\xfe\xff";
+  for (const char32_t c : std::u32string(U"caf\u00e9 \U0001F3B5.mp3\r\n")) {
+    std::vector<char16_t> units;
+    if (c > 0xFFFF) {
+      units = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+               static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF))};
+    } else {
+      units = {static_cast<char16_t>(c)};
+    }
+    for (const char16_t u : units) {
+      little += static_cast<char>(u & 0xFF);
+      little += static_cast<char>(u >> 8);
+      big += static_cast<char>(u >> 8);
+      big += static_cast<char>(u & 0xFF);
+    }
+  }
+  EXPECT_EQ(listTextAsUtf8(little), name);
+  EXPECT_EQ(listTextAsUtf8(big), name);
+  EXPECT_EQ(listTextAsUtf8("plain.mp3\n"), "plain.mp3\n");
+  EXPECT_EQ(paths(m3uEntries(listTextAsUtf8(little), "/m")),
+            (std::vector<std::string>{"/m/caf\xc3\xa9 \xf0\x9f\x8e\xb5.mp3"}));
 }
 
 }  // namespace

@@ -56,5 +56,20 @@ TEST(FolderNameTest, JoinPathNeverDoublesTheSeparator) {
   EXPECT_EQ(joinPath("", "a.mp3"), "a.mp3");
 }
 
+TEST(LexicallyNormal, TakesDotsOutAsWritten) {
+  const std::pair<const char*, const char*> cases[] = {{"/m/sub/../x.mp3", "/m/x.mp3"},
+                                                       {"/m/./a//b/", "/m/a/b"},
+                                                       {"/..", "/"},
+                                                       {"/../../a", "/a"},
+                                                       {"a/../../b", "../b"},
+                                                       {"./a", "a"},
+                                                       {".", "."},
+                                                       {"", "."},
+                                                       {"/", "/"},
+                                                       {"/a/b/..", "/a"},
+                                                       {"/..x/y", "/..x/y"}};
+  for (const auto& [given, wanted] : cases) EXPECT_EQ(lexicallyNormal(given), wanted) << given;
+}
+
 }  // namespace
 }  // namespace ravnel

@@ -1,6 +1,7 @@
 #include "platform/qt/outside_files.h"
 
 #include "text/file_url.h"
+#include "text/outside_text.h"
 #include "text/paths.h"
 #include "platform/audio/mp3_file_check.h"
 #include "playlist/cannot_open.h"
@@ -24,6 +25,11 @@ bool exists(const std::string& path) {
 
 constexpr std::chrono::milliseconds kArgumentLookMs{200};
 
+// A name quoted in a message is bounded: a line of megabytes must not reach the status line.
+std::string refusal(std::string_view name, std::string_view why) {
+  return cannotOpen(shortened(name, kLongestShownName), why);
+}
+
 bool full(const OutsideFiles& out, std::size_t room) { return out.playable.size() >= room; }
 
 void addFile(const std::string& path, std::size_t room, OutsideFiles& out) {
@@ -32,7 +38,7 @@ void addFile(const std::string& path, std::size_t room, OutsideFiles& out) {
     return;
   }
   if (const std::optional<std::string> problem = whyNotAnMp3File(path))
-    out.problems.push_back(cannotOpen(lastComponent(path), *problem));
+    out.problems.push_back(refusal(lastComponent(path), *problem));
   else
     out.playable.push_back(path);
 }
@@ -42,19 +48,25 @@ void addList(const std::string& listPath, std::size_t room, OutsideFiles& out) {
   RegularFileText list = readRegularFile(listPath, kLargestList);
   if (!list.problem.empty()) {
     out.problems.push_back(
-        cannotOpen(lastComponent(listPath), list.problem == "too large" ? "the playlist is too large" : list.problem));
+        refusal(lastComponent(listPath), list.problem == "too large" ? "the playlist is too large" : list.problem));
     return;
   }
   const std::string folder = parentFolder(listPath);
-  M3uReader reader(list.text, folder);
+  const std::string text = listTextAsUtf8(std::move(list.text));
+  M3uReader reader(text, folder);
+  bool anyEntry = false;
   while (!full(out, room)) {
     const std::optional<M3uEntry> next = reader.next();
-    if (!next) return;
+    if (!next) {
+      if (!anyEntry) out.problems.push_back(refusal(lastComponent(listPath), "the playlist names no files"));
+      return;
+    }
+    anyEntry = true;
     const M3uEntry& entry = *next;
     if (!entry.problem.empty()) {
-      out.problems.push_back(cannotOpen(entry.line, entry.problem));
+      out.problems.push_back(refusal(entry.line, entry.problem));
     } else if (isM3uList(entry.path)) {
-      out.problems.push_back(cannotOpen(lastComponent(entry.path), "a playlist inside a playlist is not read"));
+      out.problems.push_back(refusal(lastComponent(entry.path), "a playlist inside a playlist is not read"));
     } else if (!exists(entry.path) && !entry.latin1Path.empty() && exists(entry.latin1Path)) {
       addFile(entry.latin1Path, room, out);
     } else {
@@ -67,6 +79,7 @@ void addList(const std::string& listPath, std::size_t room, OutsideFiles& out) {
 }  // namespace
 
 std::string uriForArgument(const std::string& argument, const std::string& currentFolder) {
+  if (argument.empty()) return {};  // names no file; refused where it is checked, not taken as "."
   // Only a name that reads as a URL is looked for on the disk, and only briefly: a second start
   // hands its files over without waiting on them; the running player checks them.
   if (looksLikeUrl(argument) &&
@@ -87,18 +100,35 @@ OutsideFiles checkOutsideFiles(const std::vector<std::string>& urisOrPaths, std:
       continue;
     }
     std::string path = text;
+    if (text.empty()) {
+      out.problems.push_back(refusal("\"\"", "the name is empty"));
+      continue;
+    }
+    if (text.size() > 3 * kLongestPath) {  // too long even as a URL of escapes: not decoded
+      out.problems.push_back(refusal(text, "the name is too long for a file"));
+      continue;
+    }
     if (looksLikeUrl(text)) {
       LocalPath local = pathFromFileUrl(text);
       if (!local.problem.empty()) {
-        out.problems.push_back(cannotOpen(text, local.problem));
+        out.problems.push_back(refusal(text, local.problem));
         continue;
       }
       path = std::move(local.path);
     } else if (text.find('\0') != std::string::npos) {
       out.problems.push_back(
-          cannotOpen(text.substr(0, text.find('\0')), "the name holds a NUL byte, which no file name can"));
+          refusal(text.substr(0, text.find('\0')), "the name holds a NUL byte, which no file name can"));
+      continue;
+    } else if (!text.starts_with(kPathSeparator)) {
+      // Over D-Bus the sender's folder is not known: taken from ours it would be another file.
+      out.problems.push_back(refusal(text, "a relative name, and the folder it is relative to is not known"));
       continue;
     }
+    if (path.size() > kLongestPath) {
+      out.problems.push_back(refusal(lastComponent(path), "the name is too long for a file"));
+      continue;
+    }
+    path = lexicallyNormal(path);
     if (isM3uList(path))
       addList(path, room, out);
     else

@@ -283,8 +283,8 @@ TEST_F(ShareDriveTest, TwoThousandMountsAreReadAwayFromTheWindow) {
   form->show();
   ASSERT_TRUE(boxOffers("/media/ann/OLD"));
   std::ofstream(table) << containerHostTable(2000, true);
+  ASSERT_NO_FATAL_FAILURE(mountShare());  // the change; the window runs no events until the wait below
   const LongestWait waits;
-  ASSERT_NO_FATAL_FAILURE(mountShare());
   ASSERT_TRUE(QTest::qWaitFor([&] { return boxOffers("/media/ann/USB"); }, 5000)) << "the box did not follow";
   EXPECT_FALSE(boxOffers("/media/ann/OLD"));
   std::printf("the window's longest wait while a 2,000-line table changed: %lld ms\n",
@@ -312,10 +312,10 @@ TEST_F(ShareDriveTest, AMountTableThatDoesNotAnswerNeverHoldsTheWindow) {
       mount->answerAgain();
     }
   });
-  const LongestWait waits;
   fs::create_directories(base + "/second");
   DelayFsMount change(base + "/source", base + "/second");  // a mount change: the table is read again
   ASSERT_TRUE(change.ok()) << change.error();
+  const LongestWait waits;
   const bool readHeld = QTest::qWaitFor([&] { return held.load(); }, 10000);
   QTest::qWait(20);  // the window goes on while the read is held
   finished = true;

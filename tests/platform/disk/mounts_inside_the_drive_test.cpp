@@ -72,7 +72,8 @@ class MountTableFile : public ::testing::Test {
     int id = 40;
     for (const std::string& point : points) {
       std::string escaped;
-      for (const char c : tree.path("drive/" + point)) escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
+      for (const char c : point.empty() ? tree.path("drive") : tree.path("drive/" + point))
+        escaped += c == ' ' ? std::string("\\040") : std::string(1, c);
       text += std::to_string(id++) + " 28 0:50 / " + escaped + " rw - nfs4 nas:/ rw\n";
     }
     const std::string file = tree.path("mountinfo" + std::to_string(tables++));

@@ -3,7 +3,6 @@
 #include "catalogue/string_list.h"
 
 #include <charconv>
-#include <iterator>
 
 namespace ravnel {
 
@@ -15,11 +14,8 @@ std::string composeTagged(std::string_view name, std::string_view separator, int
 }
 
 TaggedView storeTagged(RowText& text, std::string_view name, std::string_view separator, int arrival) {
-  char digits[16];
-  const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), arrival);
-  const std::string_view number(digits, error == std::errc{} ? static_cast<std::size_t>(end - digits) : 0);
-  const std::string_view whole = text.store({name, separator, number});
-  return {whole, whole.substr(0, name.size()), whole.substr(whole.size() - number.size())};
+  const std::string_view whole = text.store(composeTagged(name, separator, arrival));
+  return {whole, whole.substr(0, name.size()), whole.substr(name.size() + separator.size())};
 }
 
 std::optional<TaggedEntry> readTagged(std::string_view row, std::string_view separator) {

@@ -12,9 +12,10 @@ namespace ravnel {
 inline constexpr std::string_view kFileTag = "----";
 inline constexpr std::string_view kFolderTag = "??????????";
 
+// name, the separator and the arrival number in decimal: "song.mp3----7".
 std::string composeTagged(std::string_view name, std::string_view separator, int arrival);
 
-// A tagged row stored once in a list's text, with views of its parts.
+// A tagged row, as composeTagged writes it, stored once in a list's text, with views of its parts.
 struct TaggedView {
   std::string_view whole;
   std::string_view name;

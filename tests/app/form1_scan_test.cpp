@@ -208,8 +208,8 @@ TEST_F(GatedScanTest, ClosingTheWindowDuringTheWalkEndsItCleanly) {
   QSignalSpy finished(&window, &Form1::scanFinished);
   QTest::mouseClick(control("Command4"), Qt::LeftButton);
   ASSERT_TRUE(QTest::qWaitFor([&] { return held->load(); }, 10000)) << "the walk never reached the gate";
-  // The walk is let go only once closing has begun, so closing has to wait for it and then drop
-  // the end it posts.
+  // The walk is let go only once closing has begun: whether closing joins it or leaves it behind,
+  // the end it posts must be dropped.
   OpenGateOnClose opener([this] { release(); });
   window.installEventFilter(&opener);
   EXPECT_TRUE(window.close());

@@ -21,7 +21,7 @@ namespace {
 // feels a share that stops answering at once; twice as much for each block asked for right after
 // the one before ended, up to the largest, so that a scan of a long file costs few hand-overs.
 constexpr std::size_t kFirstBlockBytes = 4096;
-constexpr std::size_t kLargestBlockBytes = 64 * 1024;
+constexpr std::size_t kLargestBlockBytes = 65536;
 constexpr std::chrono::milliseconds kRightAfter{20};
 // How often a waiting caller asks its give-up test.
 constexpr std::chrono::milliseconds kGiveUpPoll{10};

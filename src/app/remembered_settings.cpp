@@ -3,9 +3,9 @@
 #include "playback/media_player.h"
 #include "platform/disk/regular_file.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSettings>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
@@ -21,8 +21,11 @@ bool usable(const QString& path) { return isRegularFileOrMissing(QFile::encodeNa
 }  // namespace
 
 QString defaultSettingsPath() {
-  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-         QStringLiteral("/ravnel-player/ravnel-player.conf");
+  // The XDG rule: a relative XDG_CONFIG_HOME is invalid and ignored, as an unset one.
+  const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+  const QString base =
+      config.startsWith('/') ? QFile::decodeName(config) : QDir::homePath() + QStringLiteral("/.config");
+  return base + QStringLiteral("/ravnel-player/ravnel-player.conf");
 }
 
 double RememberedSettings::volume() const {

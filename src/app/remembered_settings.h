@@ -6,7 +6,7 @@
 
 namespace ravnel {
 
-// $XDG_CONFIG_HOME/ravnel-player/ravnel-player.conf (~/.config/... when unset).
+// $XDG_CONFIG_HOME/ravnel-player/ravnel-player.conf (~/.config/... when unset or relative).
 QString defaultSettingsPath();
 
 class RememberedSettings {

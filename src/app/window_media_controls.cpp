@@ -4,6 +4,7 @@
 #include "text/file_url.h"
 #include "text/outside_text.h"
 #include "text/paths.h"
+#include "platform/qt/media_display.h"
 #include "platform/qt/track_tags.h"
 
 #include <algorithm>
@@ -89,6 +90,8 @@ void WindowMediaControls::setVolume(double volume) {
   const auto level = volumeLevel(volume);
   if (!level) return;
   window_.player().setVolume(*level);
+  // The slider follows at once, also while nothing plays and no status change would refresh it.
+  if (auto* display = window_.findChild<MediaDisplay*>(QStringLiteral("M1"))) display->refresh();
   emit window_.playerChanged();
 }
 

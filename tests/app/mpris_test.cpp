@@ -6,6 +6,7 @@
 #include "support/private_bus.h"
 
 #include <QDBusConnection>
+#include <QSlider>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
@@ -180,6 +181,13 @@ class MprisValuesTest : public MprisTest {
   std::string firstRow() const { return drive + "/a.mp3"; }
   std::string secondRow() const { return drive + "/b.mp3"; }
 };
+
+TEST_F(MprisValuesTest, VolumeMovesTheSliderWhileNothingPlays) {
+  ASSERT_TRUE(player.fileName().empty());
+  setPlayerProperty("Volume", 0.3);
+  EXPECT_DOUBLE_EQ(player.level, 0.3);
+  EXPECT_EQ(control<QSlider>("volume")->value(), 30);
+}
 
 TEST_F(MprisValuesTest, VolumeTakesOnlyALevelFromNoneToFull) {
   struct Case {

@@ -4,6 +4,8 @@
 #include "support/fifo.h"
 #include "support/temp_tree.h"
 
+#include <QDir>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +86,21 @@ TEST_F(RememberedSettingsTest, AFifoInPlaceOfTheFileIsPassedOverWithTheDefault) 
   }));
   EXPECT_DOUBLE_EQ(volume, 1.0);
   EXPECT_FALSE(saved);
+}
+
+TEST(SettingsPath, ARelativeConfigHomeIsIgnored) {
+  const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+  const bool wasSet = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
+  const QString home = QDir::homePath() + "/.config/ravnel-player/ravnel-player.conf";
+  const std::pair<const char*, QString> cases[] = {
+      {"/srv/conf", "/srv/conf/ravnel-player/ravnel-player.conf"}, {"conf", home}, {"./conf", home}, {"", home}};
+  for (const auto& [given, wanted] : cases) {
+    qputenv("XDG_CONFIG_HOME", given);
+    EXPECT_EQ(defaultSettingsPath(), wanted) << given;
+  }
+  qunsetenv("XDG_CONFIG_HOME");
+  EXPECT_EQ(defaultSettingsPath(), home);
+  if (wasSet) qputenv("XDG_CONFIG_HOME", saved);
 }
 
 // A settings file in a folder that may not be written: read, never written, never a crash.

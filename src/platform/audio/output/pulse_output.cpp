@@ -52,13 +52,14 @@ class Locked {
 PulseOutput::PulseOutput(PulseOutputOptions options) : options_(std::move(options)) {
   connectingSince_ = Clock::now();
   loop_ = pa_threaded_mainloop_new();
+  // Named before it starts: once running, the name would go to the calling thread instead.
+  if (loop_) pa_threaded_mainloop_set_name(loop_, "sound server");
   if (!loop_ || pa_threaded_mainloop_start(loop_) < 0) {
     if (loop_) pa_threaded_mainloop_free(loop_);
     loop_ = nullptr;
     setServer(Server::Absent);
     return;
   }
-  pa_threaded_mainloop_set_name(loop_, "sound server");
   Locked lock(loop_);
   connect();
 }

@@ -19,25 +19,37 @@ constexpr std::chrono::milliseconds kTimingEvery{1000};
 // How soon a server that went away (or was never there) is looked for again.
 constexpr pa_usec_t kReconnectUsec = 1000 * PA_USEC_PER_MSEC;
 
-PulseOutput* self(void* user) { return static_cast<PulseOutput*>(user); }
-void onContext(pa_context*, void* user) { self(user)->contextChanged(); }
-void onStream(pa_stream*, void* user) { self(user)->streamChanged(); }
-void onWrite(pa_stream*, std::size_t, void* user) { self(user)->writeWanted(); }
-void onTiming(pa_stream*, void* user) { self(user)->timingAnswered(); }
-void onUnderflow(pa_stream*, void* user) { self(user)->ranDry(); }
-void onReconnect(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) { self(user)->reconnectDue(); }
+// Each callback also takes the output's own lock (see PulseOutput::lock_).
+template <void (PulseOutput::*method)()>
+void call(void* user) {
+  auto* self = static_cast<PulseOutput*>(user);
+  std::lock_guard lock(self->callbackLock());
+  (self->*method)();
+}
+void onContext(pa_context*, void* user) { call<&PulseOutput::contextChanged>(user); }
+void onStream(pa_stream*, void* user) { call<&PulseOutput::streamChanged>(user); }
+void onWrite(pa_stream*, std::size_t, void* user) { call<&PulseOutput::writeWanted>(user); }
+void onTiming(pa_stream*, void* user) { call<&PulseOutput::timingAnswered>(user); }
+void onUnderflow(pa_stream*, void* user) { call<&PulseOutput::ranDry>(user); }
+void onReconnect(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
+  call<&PulseOutput::reconnectDue>(user);
+}
 
 void forget(pa_operation* operation) {
   if (operation) pa_operation_unref(operation);
 }
 
-// Holds the main loop's lock for a scope (any thread but the loop's own).
-class Locked {
+}  // namespace
+
+// Holds the main loop's lock, then the output's own, for a scope (any thread but the loop's).
+class PulseOutput::Locked {
  public:
-  explicit Locked(pa_threaded_mainloop* loop) : loop_(loop) {
+  explicit Locked(const PulseOutput& output) : loop_(output.loop_), own_(output.lock_) {
     if (loop_) pa_threaded_mainloop_lock(loop_);
+    own_.lock();
   }
   ~Locked() {
+    own_.unlock();
     if (loop_) pa_threaded_mainloop_unlock(loop_);
   }
   Locked(const Locked&) = delete;
@@ -45,9 +57,8 @@ class Locked {
 
  private:
   pa_threaded_mainloop* loop_;
+  std::recursive_mutex& own_;
 };
-
-}  // namespace
 
 PulseOutput::PulseOutput(PulseOutputOptions options) : options_(std::move(options)) {
   connectingSince_ = Clock::now();
@@ -60,14 +71,14 @@ PulseOutput::PulseOutput(PulseOutputOptions options) : options_(std::move(option
     setServer(Server::Absent);
     return;
   }
-  Locked lock(loop_);
+  Locked lock(*this);
   connect();
 }
 
 PulseOutput::~PulseOutput() {
   if (!loop_) return;
   {
-    Locked lock(loop_);
+    Locked lock(*this);
     dropStream();
     dropContext();
     if (reconnect_) pa_threaded_mainloop_get_api(loop_)->time_free(reconnect_);
@@ -327,7 +338,7 @@ PulseOutput::Position PulseOutput::position() const {
 
 std::string PulseOutput::open(int rate, Playout& source) {
   if (!loop_) return "no sound server";
-  Locked lock(loop_);
+  Locked lock(*this);
   source_ = &source;
   rate_ = rate;
   open_ = true;
@@ -337,18 +348,18 @@ std::string PulseOutput::open(int rate, Playout& source) {
 }
 
 void PulseOutput::close() {
-  Locked lock(loop_);
+  Locked lock(*this);
   open_ = false;
   dropStream();
 }
 
 bool PulseOutput::isOpen() const {
-  Locked lock(loop_);
+  Locked lock(*this);
   return open_;
 }
 
 void PulseOutput::start() {
-  Locked lock(loop_);
+  Locked lock(*this);
   playing_ = true;
   answeredAt_ = Clock::now();  // the time to answer starts now, not at the pause
   if (!stream_) return;
@@ -357,13 +368,13 @@ void PulseOutput::start() {
 }
 
 void PulseOutput::pause() {
-  Locked lock(loop_);
+  Locked lock(*this);
   playing_ = false;
   if (stream_) forget(pa_stream_cork(stream_, 1, nullptr, nullptr));
 }
 
 void PulseOutput::flush() {
-  Locked lock(loop_);
+  Locked lock(*this);
   if (!stream_ || !streamReady_) return;
   forget(pa_stream_flush(stream_, nullptr, nullptr));
   dry_ = false;
@@ -371,18 +382,18 @@ void PulseOutput::flush() {
 }
 
 void PulseOutput::drain() {
-  Locked lock(loop_);
+  Locked lock(*this);
   if (stream_ && streamReady_) forget(pa_stream_trigger(stream_, nullptr, nullptr));
 }
 
 void PulseOutput::framesReady() {
   if (!loop_ || !starving_.load(std::memory_order_relaxed)) return;
-  Locked lock(loop_);
+  Locked lock(*this);
   writeWanted();
 }
 
 void PulseOutput::setMediaName(const std::string& name) {
-  Locked lock(loop_);
+  Locked lock(*this);
   mediaName_ = name;
   if (!stream_ || !streamReady_) return;
   pa_proplist* properties = pa_proplist_new();
@@ -392,19 +403,19 @@ void PulseOutput::setMediaName(const std::string& name) {
 }
 
 std::uint64_t PulseOutput::heardFrame() const {
-  Locked lock(loop_);
+  Locked lock(*this);
   return position().heard;
 }
 
 std::uint64_t PulseOutput::committedFrame() const {
-  Locked lock(loop_);
+  Locked lock(*this);
   return position().committed;
 }
 
 AudioOutput::Health PulseOutput::health() {
   if (!loop_) return Health::Fine;
   const bool silent = server() == Server::Silent;
-  Locked lock(loop_);
+  Locked lock(*this);
   if (lostToSay_) {
     lostToSay_ = false;
     return Health::Lost;

@@ -71,7 +71,8 @@ class PulseOutput final : public AudioOutput {
   // when a server answers again after that.
   Health health() override;
 
-  // The loop's callbacks, on its thread with its lock held.
+  // The loop's callbacks, on its thread with its lock held (and callbackLock()).
+  std::recursive_mutex& callbackLock() const { return lock_; }
   void contextChanged();
   void streamChanged();
   void writeWanted();
@@ -80,6 +81,7 @@ class PulseOutput final : public AudioOutput {
   void reconnectDue();
 
  private:
+  class Locked;
   struct Position {
     std::uint64_t heard = 0;
     std::uint64_t committed = 0;
@@ -96,8 +98,12 @@ class PulseOutput final : public AudioOutput {
 
   const PulseOutputOptions options_;
   pa_threaded_mainloop* loop_ = nullptr;
+  // Taken inside the loop's lock wherever that is held: libpulse's own lock is invisible to
+  // ThreadSanitizer, this one says the same to it. Recursive: a call into libpulse may run a
+  // callback at once, on the calling thread.
+  mutable std::recursive_mutex lock_;
 
-  // Under the loop's lock (its callbacks, and any thread that takes it).
+  // Under the loop's lock and lock_ (its callbacks, and any thread that takes them).
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;
   pa_time_event* reconnect_ = nullptr;

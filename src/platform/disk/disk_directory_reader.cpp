@@ -77,7 +77,7 @@ void lookUpUnknownTypes(int fd, std::vector<Entry>& entries) {
       if (unknown[i]->type == DT_UNKNOWN) unknown[i]->name.clear();
     }
   };
-  constexpr std::size_t kPerThread = 16, kMaxThreads = 8;
+  constexpr std::size_t kPerThread = 16, kMaxThreads = 16;
   const std::size_t threads = std::min(kMaxThreads, unknown.size() / kPerThread);
   if (threads <= 1) {
     lookUp(0, 1);

@@ -217,8 +217,10 @@ TEST_F(CloseFaults, ClosingTheWindowMidWalkOrMidPlaybackEndsEverything) {
       hooked.reset();
       engine.reset();
     }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(threadCount(), threadsBefore) << "every thread the walk and the player started has ended";
+    // Helpers that nothing joins (a file's reader, the output's closer) end on their own once
+    // their last call returns: soon after, not at the moment the player goes.
+    EXPECT_TRUE(waitFor([&] { return threadCount() == threadsBefore; }, 10000))
+        << "every thread the walk and the player started has ended: " << threadCount() << " left of " << threadsBefore;
   }
 }
 

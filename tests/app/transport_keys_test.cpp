@@ -8,6 +8,7 @@
 #include <QListView>
 #include <QSlider>
 
+#include <cmath>
 #include <fstream>
 #include <ostream>
 #include <sstream>
@@ -170,6 +171,17 @@ TEST(TransportKeyList, ReadmeAndTheManualPageListTheKeysBound) {
   for (std::size_t i = 0; i + 1 < keys.size(); ++i)
     if (keys[i] == ".TP") listed.push_back(keys[i + 1]);
   EXPECT_EQ(listed, manual);
+  // The words say the steps the keys take.
+  const std::string seek = std::to_string(static_cast<int>(TransportKeys::kSeekSeconds)) + " s";
+  const std::string volume = std::to_string(std::lround(TransportKeys::kVolumeStep * 100)) + " %";
+  for (const TransportKeyLine& line : kTransportKeys) {
+    if (line.first.action == TransportAction::SeekBack) {
+      EXPECT_NE(line.does.find(seek), std::string_view::npos) << line.does;
+    }
+    if (line.first.action == TransportAction::VolumeDown) {
+      EXPECT_NE(line.does.find(volume), std::string_view::npos) << line.does;
+    }
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/disk/regular_file.h"
 #include "app/playlist_tooltips.h"
 #include "app/remembered_settings.h"
+#include "app/splash_presence.h"
 #include "app/start_up.h"
 #include "app/transport_keys.h"
 #include "app/window_media_controls.h"
@@ -98,10 +99,16 @@ int runPlayer(int argc, char** argv) {
     window->show();
     window->activateWindow();
   };
-  if (!uris.isEmpty())
+  QStringList handed = uris;
+  if (!uris.isEmpty()) {
     openWindow();
-  else if (!openThroughSplash(openWindow))
-    return 0;  // the splash was closed: end without the main window
+  } else {
+    // On the bus already while the splash shows, so a second start finds this player.
+    SplashPresence presence(QDBusConnection::sessionBus());
+    if (!openThroughSplash(openWindow)) return 0;  // the splash was closed: end without the main window
+    presence.handOn();
+    handed = presence.handedFiles();
+  }
 
   WindowMediaControls controls(*window, &tags);
   MprisService mpris(controls, QStringLiteral(RAVNEL_APP_ID), QDBusConnection::sessionBus());
@@ -110,7 +117,7 @@ int runPlayer(int argc, char** argv) {
   new TransportKeys(*window);
   new PlaylistToolTips(*window, tags);
 
-  if (!uris.isEmpty()) controls.openUris(uris);
+  if (!handed.isEmpty()) controls.openUris(handed);
   const int status = app.exec();
   settings.saveVolume(services.engine.volume());
   return status;

@@ -103,6 +103,21 @@ TEST_F(HandoverTest, ASecondStartWithoutFilesRaisesTheRunningPlayerAndEnds) {
   EXPECT_EQ(players.front()->state(), QProcess::Running);
 }
 
+TEST_F(HandoverTest, APlayerStillOnItsSplashTakesTheFilesOfASecondStart) {
+  QProcess& first = start({});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000)) << "the splash is not on the bus";
+  QProcess& raise = start({});
+  ASSERT_TRUE(raise.waitForFinished(10000)) << "a second player started beside the splash";
+  EXPECT_EQ(raise.exitCode(), 0);
+
+  QProcess& second = start({"b.mp3"});
+  ASSERT_TRUE(second.waitForFinished(10000)) << "a second player started beside the splash";
+  EXPECT_EQ(second.exitCode(), 0);
+  // The splash gave way to the main window, which plays the file handed over.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return playingUrl() == url("b.mp3"); }, 10000)) << playingUrl().toStdString();
+  EXPECT_EQ(first.state(), QProcess::Running);
+}
+
 TEST_F(HandoverTest, APlayerThatDoesNotAnswerIsPassedBy) {
   QProcess& first = start({"a.mp3"});
   ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000));

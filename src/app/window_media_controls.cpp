@@ -43,10 +43,7 @@ void WindowMediaControls::previous() { window_.playPrevious(); }
 void WindowMediaControls::openUri(const QString& uri) { openUris({uri}); }
 
 void WindowMediaControls::openUris(const QStringList& uris) {
-  std::vector<std::string> batch;
-  batch.reserve(static_cast<std::size_t>(uris.size()));
-  for (const QString& uri : uris) batch.push_back(uri.toStdString());
-  opener_.open(std::move(batch), static_cast<std::size_t>(window_.playlist().room()));
+  opener_.open(uris, static_cast<std::size_t>(window_.playlist().room()));
 }
 
 void WindowMediaControls::raise() {

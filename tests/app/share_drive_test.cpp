@@ -5,6 +5,7 @@
 #include "form_fixture.h"
 #include "platform/qt/mounted_drives.h"
 #include "support/delay_fs_mount.h"
+#include "support/longest_wait.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -19,22 +20,6 @@
 
 namespace ravnel::testing {
 namespace {
-
-// The longest the window's event loop went without taking a timer tick, while it runs.
-class LongestWait {
- public:
-  LongestWait() {
-    clock_.start();
-    QObject::connect(&timer_, &QTimer::timeout, [this] { longest_ = std::max(longest_, clock_.restart()); });
-    timer_.start(5);
-  }
-  qint64 ms() const { return std::max(longest_, clock_.elapsed()); }
-
- private:
-  QTimer timer_;
-  QElapsedTimer clock_;
-  qint64 longest_ = 0;
-};
 
 class ShareDriveTest : public FormTest {
  protected:

@@ -3,7 +3,9 @@
 // Each exit is timed in a process of its own: the real player, or this binary run as a child.
 #include "app/form_fixture.h"
 #include "platform/qt/mpris_service.h"
+#include "app/window_media_controls.h"
 #include "support/delay_fs_mount.h"
+#include "support/longest_wait.h"
 #include "support/private_bus.h"
 
 #include <QDBusConnection>
@@ -162,6 +164,23 @@ TEST_F(HungShareCalls, AProcessWhoseFolderListingHangsStillEndsInASecond) {
   EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardOutput().toStdString();
   EXPECT_LT(exited, 3000);  // generous: it is a second at most when the machine is not busy
   std::printf("the process ended %lld ms after its window closed, the listing hung\n", static_cast<long long>(exited));
+}
+
+class HugeNameFaults : public FormTest {};
+
+TEST_F(HugeNameFaults, AStringOfThirtyMegabytesNeverHoldsTheWindow) {
+  Form1& window = open();
+  WindowMediaControls controls(window);
+  const QString huge = QStringLiteral("/") + QString(30 << 20, QLatin1Char('n')) + QStringLiteral(".mp3");
+  const LongestWait wait;
+  controls.openUris({huge});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return control<QLabel>("status")->toolTip().contains("too long"); }, 20000));
+  QTest::qWait(50);
+  const qint64 longest = wait.ms();
+  EXPECT_LT(control<QLabel>("status")->toolTip().size(), 400);
+  EXPECT_EQ(window.playlist().count(), 0);
+  std::printf("the window's longest wait over a 30 MB name: %lld ms\n", static_cast<long long>(longest));
+  EXPECT_LT(longest, 1000);  // generous: it is the 50 ms of a frame or two on a quiet machine
 }
 
 }  // namespace

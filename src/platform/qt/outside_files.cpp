@@ -146,13 +146,20 @@ std::string problemSummary(const std::vector<std::string>& problems) {
 OutsideFileOpener::OutsideFileOpener(Done done, Late late, QObject* parent)
     : QObject(parent), done_(std::move(done)), late_(std::move(late)), calls_(kBatchPatience) {}
 
-void OutsideFileOpener::open(std::vector<std::string> urisOrPaths, std::size_t room) {
-  if (urisOrPaths.empty()) return;
-  std::string first = urisOrPaths.front();
+void OutsideFileOpener::open(QStringList urisOrPaths, std::size_t room) {
+  if (urisOrPaths.isEmpty()) return;
+  // Only a bounded piece of the first name is looked at here, for the message should the batch
+  // hang: a name of megabytes is converted and refused on the batch's own thread.
+  std::string first = urisOrPaths.front().left(3 * kLongestPath + 1).toStdString();
   if (looksLikeUrl(first)) first = pathFromFileUrl(first).path;
-  const std::string name = first.empty() ? urisOrPaths.front() : lastComponent(first);
+  const std::string name =
+      shortened(first.empty() ? urisOrPaths.front().left(kLongestShownName).toStdString() : lastComponent(first),
+                kLongestShownName);
   calls_.start(
-      [this, batch = std::move(urisOrPaths), room]() -> OutsideCalls::TakeIn {
+      [this, uris = std::move(urisOrPaths), room]() -> OutsideCalls::TakeIn {
+        std::vector<std::string> batch;
+        batch.reserve(static_cast<std::size_t>(uris.size()));
+        for (const QString& uri : uris) batch.push_back(uri.toStdString());
         auto files = std::make_shared<OutsideFiles>(checkOutsideFiles(batch, room));
         return [this, files] { done_(std::move(*files)); };
       },

@@ -3,6 +3,7 @@
 // desktop's media controls): URLs decoded, M3U lists read for their entries, each file checked.
 // The checks read the disk, so a batch is worked through off the window's thread.
 #include <QObject>
+#include <QStringList>
 
 #include "platform/qt/outside_calls.h"
 
@@ -46,7 +47,8 @@ class OutsideFileOpener : public QObject {
   using Late = std::function<void(const std::string& message)>;
   explicit OutsideFileOpener(Done done, Late late = {}, QObject* parent = nullptr);
 
-  void open(std::vector<std::string> urisOrPaths, std::size_t room = std::numeric_limits<std::size_t>::max());
+  // file: URLs or absolute paths; converted to their bytes on the batch's thread.
+  void open(QStringList urisOrPaths, std::size_t room = std::numeric_limits<std::size_t>::max());
 
  private:
   static constexpr std::chrono::milliseconds kBatchPatience{3000};

@@ -22,9 +22,21 @@ WindowMediaControls::WindowMediaControls(Form1& window, TrackTags* tags)
     tagsRead_ = QObject::connect(tags_, &TrackTags::ready, &window_, [this](const QString& path) {
       if (path.toStdString() == window_.player().fileName()) emit window_.playerChanged();
     });
+  // The sound server's mixer names the player's stream as the desktop's controls name the track.
+  nameFollows_ = QObject::connect(&window_, &Form1::playerChanged, &window_, [this] {
+    const std::optional<Track> now = track();
+    if (!now) return;
+    std::pair<std::string, std::string> named{now->path.toStdString(), now->title.toStdString()};
+    if (named == named_) return;
+    named_ = std::move(named);
+    window_.player().setMediaName(named_.second);
+  });
 }
 
-WindowMediaControls::~WindowMediaControls() { QObject::disconnect(tagsRead_); }
+WindowMediaControls::~WindowMediaControls() {
+  QObject::disconnect(tagsRead_);
+  QObject::disconnect(nameFollows_);
+}
 
 void WindowMediaControls::play() {
   if (!window_.startPlaylistIfNothingLoaded()) window_.Image2_Click();

@@ -5,6 +5,9 @@
 
 #include <QObject>
 
+#include <string>
+#include <utility>
+
 namespace ravnel {
 
 class Form1;
@@ -38,7 +41,9 @@ class WindowMediaControls : public MediaControls {
   Form1& window_;
   TrackTags* tags_;
   QMetaObject::Connection tagsRead_;
-  OutsideFileOpener opener_;  // checks handed-in files off the window's thread
+  QMetaObject::Connection nameFollows_;
+  std::pair<std::string, std::string> named_;  // the file and title the player was last given
+  OutsideFileOpener opener_;                   // checks handed-in files off the window's thread
 };
 
 }  // namespace ravnel

@@ -62,6 +62,9 @@ class MediaPlayer {
   // they subscribed.
   // By value: implementations keep the listener. NOLINTNEXTLINE(performance-unnecessary-value-param)
   [[nodiscard]] virtual Subscription subscribeStatus(std::function<void()> /*listener*/) { return {}; }
+  // What is playing, in the words the desktop is given for it (the track's title): a player on
+  // a sound server names its stream so in the desktop's mixer. Until told, the file's name.
+  virtual void setMediaName(const std::string& /*name*/) {}
 };
 
 // What a key, the desktop or the settings may set the player to. NaN and the infinities are no

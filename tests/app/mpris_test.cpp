@@ -121,6 +121,8 @@ TEST_F(MprisTest, PropertiesDescribeThePlayerAndTheFile) {
   EXPECT_EQ(playerProperty("PlaybackStatus").toString(), "Playing");
   const QVariantMap metadata = qdbus_cast<QVariantMap>(playerProperty("Metadata"));
   EXPECT_EQ(metadata.value("xesam:title").toString(), "a.mp3");
+  player.fireStatus();                   // as the engine reports the file open
+  EXPECT_EQ(player.mediaName, "a.mp3");  // what the sound server's mixer is told, too
   EXPECT_EQ(metadata.value("mpris:length").toLongLong(), 183500000);
   EXPECT_EQ(metadata.value("xesam:url").toString(),
             QUrl::fromLocalFile(QString::fromStdString(drive + "/a.mp3")).toString());

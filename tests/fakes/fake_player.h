@@ -54,6 +54,8 @@ class FakePlayer : public MediaPlayer {
   ListenerList statusListeners;
   Subscription subscribeStatus(std::function<void()> l) override { return statusListeners.add(std::move(l)); }
   void fireStatus() { statusListeners.notify(); }
+  std::string mediaName;
+  void setMediaName(const std::string& name) override { mediaName = name; }
 
   void fireEndOfStream() {
     if (listener.endOfStream) listener.endOfStream();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 #include "platform/audio/output/output_choice.h"
 
@@ -34,6 +35,8 @@ Subscription AudioEngine::subscribeStatus(std::function<void()> listener) {
 }
 
 std::string AudioEngine::fileName() const { return fileName_; }
+
+void AudioEngine::setMediaName(const std::string& name) { output_->setMediaName(name); }
 
 MediaPlayer::PlayState AudioEngine::playState() const { return playState_; }
 
@@ -90,6 +93,8 @@ void AudioEngine::setFileName(const std::string& path) {
   resumeAfterLoss_ = false;
   playAfterLoss_ = false;
   if (deviceTrouble_ == DeviceTrouble::Lost) deviceTrouble_ = DeviceTrouble::None;  // it opens anew
+  // The file's name until the window tells its title; the same file again keeps what was told.
+  if (!path.empty() && path != fileName_) output_->setMediaName(std::filesystem::path(path).stem().string());
   fileName_ = path;
   duration_ = 0.0;
   errorText_.clear();

@@ -78,6 +78,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   double volume() const override;
   void setVolume(double volume) override;
   Subscription subscribeStatus(std::function<void()> listener) override;
+  void setMediaName(const std::string& name) override;
 
  private:
   using Command = DecodePipeline::Command;

@@ -192,7 +192,6 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   // than that is a lie to find out at once, not after hours of playing.
   if (statedLength_ > static_cast<double>(decoder_.fileBytes()) / 1000.0 + 1.0)
     lengthScan_ = std::make_unique<LengthScan>(path_);
-  output_.setMediaName(std::filesystem::path(path_).stem().string());
   reports_.opened(openSerial, statedLength_);
   return true;
 }

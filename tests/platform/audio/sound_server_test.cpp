@@ -194,6 +194,12 @@ TEST_F(SoundServerTest, TheStreamCarriesThePlayersNameIconRoleAndTitleAtFullVolu
     EXPECT_NE(inputs.find(line), std::string::npos) << line << " not in:\n" << inputs;
   EXPECT_NE(inputs.find("100%"), std::string::npos) << inputs;
   EXPECT_EQ(inputs.find("50%"), std::string::npos) << inputs;
+  // The window tells the track's title once it knows it.
+  engine.setMediaName("Steps, three of them");
+  EXPECT_TRUE(waitUntil([&] {
+    return server_->runClient({"pactl", "list", "sink-inputs"}).find("media.name = \"Steps, three of them\"") !=
+           std::string::npos;
+  }));
 }
 
 // A server that dies and comes back: the time stops where the sound did, and the sound goes on

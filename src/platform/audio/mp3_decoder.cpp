@@ -22,7 +22,27 @@ std::string errnoText(int error) {
   return text;
 }
 
+// True when the file starts with an ID3v2 header whose size (with its footer) is more than the file.
+bool claimedTagRunsPastTheEnd(GuardedFile& file) {
+  unsigned char h[10] = {};
+  const bool read = file.read(h, sizeof h) == static_cast<ssize_t>(sizeof h);
+  file.seek(0, SEEK_SET);
+  if (!read || h[0] != 'I' || h[1] != 'D' || h[2] != '3' || ((h[6] | h[7] | h[8] | h[9]) & 0x80)) return false;
+  const long long size = (static_cast<long long>(h[6]) << 21) | (h[7] << 14) | (h[8] << 7) | h[9];
+  return 10 + size + ((h[5] & 0x10) ? 10 : 0) > static_cast<long long>(file.size());
+}
+
 }  // namespace
+
+ssize_t Mp3Decoder::readHook(void* self, void* buffer, std::size_t bytes) {
+  return static_cast<Mp3Decoder*>(self)->file_->read(buffer, bytes);
+}
+
+off_t Mp3Decoder::seekHook(void* self, off_t offset, int whence) {
+  auto* decoder = static_cast<Mp3Decoder*>(self);
+  const off_t at = decoder->file_->seek(whence == SEEK_SET ? offset + decoder->skip_ : offset, whence);
+  return at < 0 ? at : at - decoder->skip_;
+}
 
 Mp3Decoder::Mp3Decoder(GuardedFile::GiveUp giveUp) : giveUp_(std::move(giveUp)) {
   static std::once_flag initialised;
@@ -33,7 +53,7 @@ Mp3Decoder::Mp3Decoder(GuardedFile::GiveUp giveUp) : giveUp_(std::move(giveUp)) 
                MPG123_GAPLESS | MPG123_FORCE_FLOAT | MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
   mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_PICTURE | MPG123_FUZZY, 0.0);
   // The file is read through a GuardedFile, never by this thread itself.
-  mpg123_replace_reader_handle(handle_, &GuardedFile::readHook, &GuardedFile::seekHook, nullptr);
+  mpg123_replace_reader_handle(handle_, &Mp3Decoder::readHook, &Mp3Decoder::seekHook, nullptr);
   // Float stereo frames at whatever rate the file has; resampling, where needed, happens later.
   mpg123_format_none(handle_);
   const long* rates = nullptr;
@@ -66,8 +86,16 @@ std::string Mp3Decoder::open(const std::string& path) {
       return "given up";
   }
   if (file->size() == 0) return "the file is empty";
-  if (mpg123_open_handle(handle_, file.get()) != MPG123_OK) return "not an MP3 file";
+  // A tag that claims to run past the end of the file is a lie: skipped, it would take the audio
+  // with it (mpg123 itself plays such a file). mpg123 is shown the file from after the tag's
+  // header, and finds the first frame in what follows.
+  skip_ = claimedTagRunsPastTheEnd(*file) ? 10 : 0;
+  file->seek(skip_, SEEK_SET);
   file_ = std::move(file);
+  if (mpg123_open_handle(handle_, this) != MPG123_OK) {
+    file_.reset();
+    return "not an MP3 file";
+  }
   long rate = 0;
   int channels = 0;
   int encoding = 0;

@@ -65,10 +65,14 @@ class Mp3Decoder {
   // Why the file itself let the decoder down (stalled, given up); "" when it did not.
   std::string fileTrouble();
   std::string formatFailure();
+  // mpg123's reader: file_, from skip_ on.
+  static ssize_t readHook(void* self, void* buffer, std::size_t bytes);
+  static off_t seekHook(void* self, off_t offset, int whence);
 
   const GuardedFile::GiveUp giveUp_;
   mpg123_handle_struct* handle_ = nullptr;
   std::unique_ptr<GuardedFile> file_;
+  off_t skip_ = 0;  // bytes of the file mpg123 is not shown: the header of a tag that lies
   bool givenUp_ = false;
   int rate_ = 0;
   int channels_ = 0;

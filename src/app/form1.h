@@ -30,6 +30,7 @@ class QTimer;
 
 namespace ravnel {
 
+class FrameTimer;
 class MediaDisplay;
 class MessageBoxes;
 class OutsideCalls;
@@ -174,6 +175,8 @@ class Form1 : public QWidget {
   std::string shownTime_;             // what Label5 shows, so a timer tick can skip an unchanged text
   static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
   long long shownTimeKey_ = kNoTimeKey;  // timeTextKey of the position shownTime_ was made from
+  double lastPosition_ = -1;             // the position TimeFor read last
+  int stillTicks_ = 0;                   // ticks in a row that read that same position
 
   // Controls, by their names in the window design.
   QLabel* Label9 = nullptr;               // "Mp3 Drive:"
@@ -196,7 +199,7 @@ class Form1 : public QWidget {
   QLabel* Label3 = nullptr;               // "Folder:"
   QLabel* Label6 = nullptr;               // the folder label, in red: of the tracked name or the row playing
   QLabel* Label2 = nullptr;               // the full path of the file playing
-  QTimer* Timer1 = nullptr;               // runs TimeFor while a file is open
+  FrameTimer* Timer1 = nullptr;           // runs TimeFor while a file is open
 
   // Shown over the search box while a walk runs.
   QWidget* scanPanel_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "platform/qt/outside_files.h"
 #include "text/paths.h"
+#include "platform/qt/frame_timer.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/picture_button.h"
 #include "platform/qt/string_list_model.h"
@@ -48,12 +49,25 @@ void Form1::M1_OpenStateChange() {
   Timer1->start();
 }
 
-void Form1::M1_PlayStateChange() { showElapsed(QStringLiteral("0")); }
+void Form1::M1_PlayStateChange() {
+  showElapsed(QStringLiteral("0"));
+  Timer1->wake();  // the "0" gives way to the time at the next frame
+}
 
 void Form1::TimeFor() {
   // Runs on every tick (once per display frame): one position read, and the text only made and
   // shown when it can have changed.
   const double position = collaborators_.M1.currentPosition();
+  // A position that stands for half a second is a paused or stopped player: the timer rests until
+  // the position or the play state moves again, so a player that plays nothing costs next to nothing.
+  constexpr int kStillTicksBeforeRest = 30;
+  if (position == lastPosition_) {
+    if (++stillTicks_ >= kStillTicksBeforeRest) Timer1->rest();
+  } else {
+    lastPosition_ = position;
+    stillTicks_ = 0;
+    Timer1->wake();
+  }
   const long long key = timeTextKey(position);
   if (key == shownTimeKey_) return;
   const std::string text = timeText(position);

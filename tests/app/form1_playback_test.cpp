@@ -1,6 +1,7 @@
 // Playing the playlist through the media player: the play routine, the advance at the end of a
 // file, the elapsed time and the transport pictures.
 #include "form_fixture.h"
+#include "platform/qt/frame_timer.h"
 #include "platform/qt/picture_button.h"
 
 #include <QGroupBox>
@@ -194,6 +195,36 @@ TEST_F(PlaybackTest, PictureBordersStayUntilTheFrameOrBackgroundIsCrossed) {
   moveOver(picture("Image6"), {2, 2});
   moveOver(form.get(), {355, 395});  // the window's own background
   EXPECT_EQ(picture("Image6")->borderStyle(), 0);
+}
+
+TEST_F(PlaybackTest, TheTimerRestsWhileThePositionStandsAndWakesWhenItMoves) {
+  Form1& window = openWithPlaylist(1);
+  window.Command3_Click();
+  window.M1_OpenStateChange();
+  auto* timer = dynamic_cast<FrameTimer*>(this->timer());
+  ASSERT_NE(timer, nullptr);
+  const auto ticks = [&](int count) {
+    for (int i = 0; i < count; ++i) window.TimeFor();
+  };
+
+  player.position = 12.0;  // paused: the same position on every tick
+  ticks(29);
+  EXPECT_FALSE(timer->resting()) << "a position read twice in a row is a playing file between frames";
+  ticks(2);
+  EXPECT_TRUE(timer->resting());
+  EXPECT_EQ(text("Label5"), "Time: 00:12");  // resting, the label still shows the paused time
+
+  player.position = 12.5;  // a seek, or play again: the frame's pace at once
+  ticks(1);
+  EXPECT_FALSE(timer->resting());
+
+  ticks(31);
+  ASSERT_TRUE(timer->resting());
+  window.M1_PlayStateChange();  // its "0" gives way at the next frame
+  EXPECT_FALSE(timer->resting());
+  EXPECT_EQ(text("Label5"), "0");
+  ticks(1);
+  EXPECT_EQ(text("Label5"), "Time: 00:12");
 }
 
 TEST_F(PlaybackTest, ClosingTheWindowStopsPlayback) {

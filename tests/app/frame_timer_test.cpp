@@ -52,6 +52,33 @@ TEST(FrameTimerTest, KeepsTheIntervalAskedButTicksOncePerFrameAtMost) {
   EXPECT_EQ(QAbstractEventDispatcher::instance()->registeredTimers(&timer).size(), 1);
 }
 
+TEST(FrameTimerTest, RestsAtAFewTicksASecondUntilWokenOrStartedAgain) {
+  FrameTimer timer;
+  timer.setInterval(1);
+  timer.rest();  // stopped: nothing to rest
+  EXPECT_FALSE(timer.resting());
+  timer.start();
+  ASSERT_TRUE(waitForTick(timer));
+  timer.rest();
+  EXPECT_TRUE(timer.resting());
+  EXPECT_EQ(pace(timer), FrameTimer::kRestMilliseconds);
+  ASSERT_TRUE(waitForTick(timer));
+  EXPECT_EQ(pace(timer), FrameTimer::kRestMilliseconds);  // a tick at rest keeps the rest
+  EXPECT_EQ(timer.interval(), 1);
+
+  timer.wake();
+  EXPECT_FALSE(timer.resting());
+  EXPECT_EQ(pace(timer), FrameTimer::kFrameMilliseconds);
+
+  timer.rest();
+  timer.stop();
+  timer.start();  // a new start is as asked, then at the frame's pace, whatever rest there was
+  EXPECT_EQ(pace(timer), 1);
+  ASSERT_TRUE(waitForTick(timer));
+  EXPECT_FALSE(timer.resting());
+  EXPECT_EQ(pace(timer), FrameTimer::kFrameMilliseconds);
+}
+
 TEST(FrameTimerTest, ALongerIntervalIsKept) {
   FrameTimer timer;
   timer.setInterval(60);

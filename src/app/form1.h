@@ -9,6 +9,7 @@
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"
 #include "playlist/search_box_state.h"
+#include "platform/patience.h"
 
 #include <QString>
 #include <QWidget>
@@ -40,7 +41,7 @@ class SearchBox;
 class StringListModel;
 
 // How long "Add to Playlist" waits for a folder's listing before it says the folder is not answering.
-inline constexpr std::chrono::milliseconds kListingPatience{3000};
+inline constexpr std::chrono::milliseconds kListingPatience = patience::kFolderListing;
 
 class Form1 : public QWidget {
   Q_OBJECT

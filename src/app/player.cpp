@@ -11,6 +11,7 @@
 #include "app/start_up.h"
 #include "app/transport_keys.h"
 #include "app/window_media_controls.h"
+#include "platform/patience.h"
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/player_handover.h"
 #include "platform/qt/track_tags.h"
@@ -45,7 +46,7 @@ void fatalStartupHandler(QtMsgType type, const QMessageLogContext&, const QStrin
 
 // Only to word the message for an unknown option; a name on a share that stopped answering is
 // not waited for.
-bool exists(const std::string& path) { return existsWithin(path, std::chrono::milliseconds(200)); }
+bool exists(const std::string& path) { return existsWithin(path, patience::kArgumentLook); }
 
 QStringList urisFor(const std::vector<std::string>& arguments) {
   std::error_code error;
@@ -83,7 +84,7 @@ int runPlayer(int argc, char** argv) {
 
   // A player already running takes the files, or comes to the front; one that does not answer
   // within a second is passed by, and this one starts on its own.
-  constexpr int kAnswerMs = 1000;
+  constexpr int kAnswerMs = static_cast<int>(patience::kRunningPlayerAnswer.count());
   const QDBusConnection bus = QDBusConnection::sessionBus();
   if (uris.isEmpty() ? raiseRunningPlayer(bus, kAnswerMs) : handFilesToRunningPlayer(bus, uris, kAnswerMs)) return 0;
 

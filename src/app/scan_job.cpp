@@ -1,5 +1,6 @@
 #include "app/scan_job.h"
 
+#include "platform/patience.h"
 #include "platform/qt/post_to_thread.h"
 
 #include <QTimer>
@@ -13,7 +14,7 @@ namespace {
 
 // How long a read may still take after Cancel or close before the walk is left behind in it: a
 // slow disk's read ends well within it, a hung one never does.
-constexpr std::chrono::milliseconds kReadGrace(100);
+constexpr std::chrono::milliseconds kReadGrace = patience::kWalkRead;
 
 }  // namespace
 
@@ -84,7 +85,7 @@ ScanJob::~ScanJob() {
   endThread();
   // Closed mid-walk: give readers that are merely slow a moment to end with the job; one held by
   // a share that stopped answering is left behind instead of holding the window.
-  if (walking) walk_->readersLeft.join(std::chrono::milliseconds(300));
+  if (walking) walk_->readersLeft.join(patience::kWalkReadersAtClose);
 }
 
 void ScanJob::start() {

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/patience.h"
+
 namespace ravnel {
 
 class GuardedFile {
@@ -20,7 +22,7 @@ class GuardedFile {
   // Polled on the caller's thread while it waits: true ends the wait at once.
   using GiveUp = std::function<bool()>;
   // A share that still answers answers within this.
-  static constexpr std::chrono::milliseconds kPatience{2000};
+  static constexpr std::chrono::milliseconds kPatience = patience::kFileRead;
 
   enum class Status {
     Open,

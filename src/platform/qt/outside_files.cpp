@@ -7,6 +7,7 @@
 #include "playlist/cannot_open.h"
 #include "playlist/m3u_list.h"
 #include "platform/disk/regular_file.h"
+#include "platform/patience.h"
 
 #include <filesystem>
 #include <memory>
@@ -23,7 +24,7 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
-constexpr std::chrono::milliseconds kArgumentLookMs{200};
+constexpr std::chrono::milliseconds kArgumentLookMs = patience::kArgumentLook;
 
 // A name quoted in a message is bounded: a line of megabytes must not reach the status line.
 std::string refusal(std::string_view name, std::string_view why) {

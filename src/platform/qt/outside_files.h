@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QStringList>
 
+#include "platform/patience.h"
 #include "platform/qt/outside_calls.h"
 
 #include <chrono>
@@ -51,7 +52,7 @@ class OutsideFileOpener : public QObject {
   void open(QStringList urisOrPaths, std::size_t room = std::numeric_limits<std::size_t>::max());
 
  private:
-  static constexpr std::chrono::milliseconds kBatchPatience{3000};
+  static constexpr std::chrono::milliseconds kBatchPatience = patience::kOutsideBatch;
   Done done_;
   Late late_;
   OutsideCalls calls_;

@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t kFrameBytes = sizeof(float) * Playout::kChannels;
 // A playing stream whose server has answered nothing for this long has stalled (a stopped server).
-constexpr std::chrono::milliseconds kStallTime{2000};
+constexpr std::chrono::milliseconds kStallTime = patience::kOutputTaking;
 // How often the timing is asked for while playing, when the library has not asked itself.
 constexpr std::chrono::milliseconds kTimingEvery{1000};
 // How soon a server that went away (or was never there) is looked for again.

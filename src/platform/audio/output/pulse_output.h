@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/audio/output/audio_output.h"
+#include "platform/patience.h"
 
 struct pa_threaded_mainloop;
 struct pa_context;
@@ -39,7 +40,7 @@ class PulseOutput final : public AudioOutput {
     Absent,  // none to be found: refused, or no socket at all
     Silent,  // a socket that takes the connection but has not answered in kAnswerTime (stopped)
   };
-  static constexpr std::chrono::milliseconds kAnswerTime{500};
+  static constexpr std::chrono::milliseconds kAnswerTime = patience::kSoundServerAnswer;
 
   // Starts the main loop and the connection; returns at once.
   explicit PulseOutput(PulseOutputOptions options = {});

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/audio/playout.h"
+#include "platform/patience.h"
 
 namespace ravnel {
 namespace {
@@ -35,11 +36,11 @@ bool lockWithin(std::unique_lock<std::mutex>& lock, std::chrono::milliseconds li
 // How long an open waits for a close still running elsewhere, and how long a close waits for SDL
 // before leaving it to finish on its own: a stopped sound server would otherwise hold the caller
 // (and the program's exit) until it is continued.
-constexpr std::chrono::milliseconds kOpenWait{2000};
-constexpr std::chrono::milliseconds kCloseWait{400};
+constexpr std::chrono::milliseconds kOpenWait = patience::kSdlOpenAfterClose;
+constexpr std::chrono::milliseconds kCloseWait = patience::kSdlClose;
 // A device that asks for no audio for this long while playing has stalled (a sound server that
 // was stopped, say); its buffers last a few tens of milliseconds.
-constexpr std::chrono::milliseconds kStallTime{2000};
+constexpr std::chrono::milliseconds kStallTime = patience::kOutputTaking;
 
 void fillFromSdl(void* userdata, Uint8* stream, int bytes) {
   auto* callback = static_cast<SdlOutput::Callback*>(userdata);

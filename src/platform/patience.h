@@ -1,0 +1,52 @@
+#pragma once
+// Every limit that decides when the outside world is late: a share, the sound server, a player
+// already running. Kept together so that one can be weighed against the others; each says what
+// the user sees once it passes. Only the window may never wait: these bound what a thread of ours
+// waits for before it goes on without the answer (DESIGN rule 10).
+#include <chrono>
+
+namespace ravnel::patience {
+
+using std::chrono::milliseconds;
+
+// A walk still inside one directory read this long after Cancel (or the window's close) is left
+// behind: the scan ends at once with the files it found so far.
+inline constexpr milliseconds kWalkRead{100};
+// At the window's close, directory readers still in a read after this are left behind: the
+// window goes at once; a read that returns later touches nothing.
+inline constexpr milliseconds kWalkReadersAtClose{300};
+
+// A read of an MP3 file that has not answered within this: "Cannot play NAME: the file has stopped
+// answering" and the player stops on it; a file from outside is refused with the same words; a
+// tool tip goes without the file's tags.
+inline constexpr milliseconds kFileRead{2000};
+
+// "Add to Playlist" waiting for a folder's listing: after this the status line says "Cannot open
+// NAME: the folder has not answered for 3 seconds"; the listing is still taken in if it comes.
+inline constexpr milliseconds kFolderListing{3000};
+// A batch of files handed in from outside (a file manager, the command line, OpenUri) being
+// checked: after this the status line says "Cannot open NAME: the file has not answered for 3
+// seconds"; the batch is still taken in if it comes.
+inline constexpr milliseconds kOutsideBatch{3000};
+
+// A look at a command-line argument on the disk (is it a file?), in the starting process: after
+// this it is taken as given, and the running player checks it.
+inline constexpr milliseconds kArgumentLook{200};
+// A player already running that does not answer a new start within this is passed by: the new
+// start opens a window of its own.
+inline constexpr milliseconds kRunningPlayerAnswer{1000};
+
+// The sound server's answer to our connection: after this the server counts as silent and the
+// status line says "No sound: the audio output has stopped responding".
+inline constexpr milliseconds kSoundServerAnswer{500};
+// A playing output that has taken no audio for this long has stalled (a stopped sound server):
+// the status line says "No sound: the audio output has stopped responding" until it takes again.
+inline constexpr milliseconds kOutputTaking{2000};
+// SDL's close of a device, waited for this long before it is left to finish on its own: the
+// decoder (and so the next file, or Quit) goes on without it.
+inline constexpr milliseconds kSdlClose{400};
+// An SDL open waiting for a close still running elsewhere: after this there is no sound and the
+// status line says "the audio output is still busy closing".
+inline constexpr milliseconds kSdlOpenAfterClose{2000};
+
+}  // namespace ravnel::patience

@@ -5,6 +5,8 @@
 #include "text/letter_case.h"
 #include "text/outside_text.h"
 
+#include <algorithm>
+
 namespace ravnel {
 namespace {
 
@@ -135,7 +137,29 @@ std::size_t M3uReader::countLeft() const {
 std::string listTextAsUtf8(std::string bytes) {
   if (bytes.starts_with("\xFF\xFE")) return utf16ToUtf8(std::string_view(bytes).substr(2), false);
   if (bytes.starts_with("\xFE\xFF")) return utf16ToUtf8(std::string_view(bytes).substr(2), true);
+  // Without a mark: the zero bytes of a path's letters, judged on the list's start.
+  const std::size_t judged = std::min<std::size_t>(bytes.size(), 4096) & ~std::size_t{1};
+  std::size_t evenZeros = 0, oddZeros = 0;
+  for (std::size_t i = 0; i < judged; i += 2) {
+    evenZeros += bytes[i] == '\0';
+    oddZeros += bytes[i + 1] == '\0';
+  }
+  const std::size_t pairs = judged / 2;
+  if (pairs >= 2 && oddZeros * 2 > pairs && evenZeros * 8 < oddZeros) return utf16ToUtf8(bytes, false);
+  if (pairs >= 2 && evenZeros * 2 > pairs && oddZeros * 8 < evenZeros) return utf16ToUtf8(bytes, true);
   return bytes;
+}
+
+bool readsAsPlaylist(std::string_view text) {
+  if (text.find('\0') != std::string_view::npos) return false;
+  std::size_t controls = 0;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    // Tab, line ends, form feed and the end-of-file mark of old editors are what text holds.
+    if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\r' && byte != '\f' && byte != 0x1A) || byte == 0x7F)
+      ++controls;
+  }
+  return controls <= 4 || controls * 64 <= text.size();
 }
 
 std::vector<M3uEntry> m3uEntries(std::string_view text, std::string_view listFolder) {

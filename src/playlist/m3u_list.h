@@ -19,9 +19,15 @@ struct M3uEntry {
   std::string line;        // the line as written (shortened), to name it in a message
 };
 
-// A list's bytes as UTF-8: a list written in UTF-16 (with its byte-order mark, either order) is
-// decoded; any other list is taken as it is.
+// A list's bytes as UTF-8: a list written in UTF-16 (with its byte-order mark, or without one when
+// its zero bytes fall in every other place, as UTF-16 puts them in the high half of each letter of
+// a path) is decoded; any other list is taken as it is.
 std::string listTextAsUtf8(std::string bytes);
+
+// Whether a list's text (as listTextAsUtf8 gives it) reads as a list of names at all: no NUL
+// byte, which no name can hold, and control characters no more than a stray few. A picture or
+// random bytes named .m3u are "not a playlist", rather than thousands of names that are no file.
+bool readsAsPlaylist(std::string_view text);
 
 // The entries of a list's text in order. Blank lines and comments ("#EXTM3U", "#EXTINF:...") are
 // skipped; a leading byte-order mark and LF, CRLF or CR line ends are not part of any entry, nor

@@ -2,7 +2,7 @@
 // Text that comes from outside the player (tags, names in lists, strings over D-Bus) made safe to
 // show: bounded before any layout, without control characters, each field isolated so that its
 // direction cannot reorder the text around it. Plain work on UTF-8 bytes; bytes that are not
-// UTF-8 are kept as they are (the window shows them as U+FFFD).
+// UTF-8 are kept as they are, until a name is made readable for a message.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,5 +30,18 @@ std::string shownTag(std::string_view text);
 // text between FIRST STRONG ISOLATE and POP DIRECTIONAL ISOLATE: laid out in its own direction,
 // it leaves the order of the text around it alone.
 std::string isolated(std::string_view text);
+
+// text as UTF-8 that shows every byte: well-formed UTF-8 stays as it is, and each other byte (a
+// name written in Latin-1 or Windows-1252, say) becomes the character it is in Windows-1252, or
+// "\xNN" for the five bytes that name none there. Only for showing: a path keeps its own bytes.
+std::string readableText(std::string_view text);
+
+// Whether text holds a character written right to left (Hebrew, Arabic, Syriac, Thaana, N'Ko...).
+bool hasRightToLeft(std::string_view text);
+
+// A file or folder name as a message quotes it: without controls and direction overrides,
+// readable, bounded to kLongestShownName, and isolated when it holds right-to-left letters, so
+// that the sentence around it keeps its order.
+std::string quotedName(std::string_view name);
 
 }  // namespace ravnel

@@ -154,5 +154,25 @@ TEST_F(OutsideFilesTest, AListLineOfMegabytesIsRefusedWithAShortMessage) {
   EXPECT_NE(files.problems[0].find(": the name is too long for a file"), std::string::npos);
 }
 
+TEST_F(OutsideFilesTest, WhatAListHoldsIsSaidAsItIs) {
+  const std::string good = song("tone.mp3");
+  std::string utf16;  // "../tone.mp3" and "../gone.mp3" as Windows' Notepad saves "Unicode", without its mark
+  for (const char c : std::string("../tone.mp3\r\n../gone.mp3\r\n")) utf16 += std::string{c, '\0'};
+  std::string noise;
+  unsigned state = 7;
+  for (int i = 0; i < (2 << 20); ++i) noise += static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+  const OutsideFiles files = checkOutsideFiles({list("notepad.m3u", utf16), list("noise.m3u", noise),
+                                                list("evil.m3u",
+                                                     "\xE2\x80\xAE"
+                                                     "3pm.hcus on\n"),
+                                                list("latin.m3u", "../Caf\xE9.mp3\n")});
+  EXPECT_EQ(files.playable, Rows{good});
+  EXPECT_EQ(files.problems, (Rows{"Cannot open gone.mp3: no such file", "Cannot open noise.m3u: not a playlist",
+                                  // The override is not shown: the sentence cannot read backwards.
+                                  "Cannot open 3pm.hcus on: no such file",
+                                  // Bytes that are not UTF-8 read as the Latin-1 they most likely are.
+                                  "Cannot open Caf\xC3\xA9.mp3: no such file"}));
+}
+
 }  // namespace
 }  // namespace ravnel::testing

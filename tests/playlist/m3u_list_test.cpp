@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -91,9 +93,43 @@ TEST(M3uListTest, AListInUtf16IsReadInEitherByteOrder) {
   }
   EXPECT_EQ(listTextAsUtf8(little), name);
   EXPECT_EQ(listTextAsUtf8(big), name);
+  // Written without the mark, as some editors save "Unicode": known by where its zero bytes fall.
+  EXPECT_EQ(listTextAsUtf8(little.substr(2)), name);
+  EXPECT_EQ(listTextAsUtf8(big.substr(2)), name);
   EXPECT_EQ(listTextAsUtf8("plain.mp3\n"), "plain.mp3\n");
+  EXPECT_EQ(listTextAsUtf8("caf\xe9.mp3\n"), "caf\xe9.mp3\n");  // Latin-1 is left as it is
   EXPECT_EQ(paths(m3uEntries(listTextAsUtf8(little), "/m")),
             (std::vector<std::string>{"/m/caf\xc3\xa9 \xf0\x9f\x8e\xb5.mp3"}));
+}
+
+TEST(M3uListTest, OnlyTextReadsAsAPlaylist) {
+  struct Case {
+    const char* what;
+    std::string text;
+    bool list;
+  };
+  std::string random;
+  unsigned state = 12345;
+  for (int i = 0; i < 1 << 16; ++i) {
+    state = state * 1103515245 + 12345;
+    random += static_cast<char>(state >> 16);
+  }
+  const Case cases[] = {
+      {"names and comments", "#EXTM3U\r\n#EXTINF:12,A\r\na.mp3\r\n\tb.mp3\f\n\x1A", true},
+      {"names in Latin-1", "caf\xe9.mp3\n", true},
+      {"an empty list", "", true},
+      {"a stray control in a long list", std::string(500, 'a') + "\x01.mp3\n", true},
+      {"a NUL byte", std::string("a.mp3\n\0b.mp3\n", 13), false},
+      {"random bytes", random, false},
+      {"random bytes without NULs",
+       [&] {
+         std::string r = random;
+         std::replace(r.begin(), r.end(), '\0', 'x');
+         return r;
+       }(),
+       false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(readsAsPlaylist(c.text), c.list) << c.what;
 }
 
 }  // namespace

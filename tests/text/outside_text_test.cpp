@@ -72,5 +72,36 @@ TEST(OutsideText, ATagIsBoundedAndIsolatedFromTheLinesAroundIt) {
             "title ");
 }
 
+class ReadableText : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(ReadableText, ShowsEveryByte) { EXPECT_EQ(readableText(GetParam().given), GetParam().wanted); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, ReadableText,
+    ::testing::Values(TextCase{"Utf8StaysAsItIs", "caf\xC3\xA9 \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xF0\x9F\x8E\xB5"},
+                      TextCase{"Latin1ReadsAsLatin1", "Caf\xE9.mp3", "Caf\xC3\xA9.mp3"},
+                      TextCase{"Windows1252QuotesRead", "\x93hi\x94 \x80", "\xE2\x80\x9Chi\xE2\x80\x9D \xE2\x82\xAC"},
+                      TextCase{"ByteWithNoCharacterIsEscaped", "a\x81z", "a\\x81z"},
+                      TextCase{"OverlongFormIsNotUtf8", "\xC0\xAF", "\xC3\x80\xC2\xAF"},
+                      TextCase{"SurrogateIsNotUtf8", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+                      TextCase{"CutSequenceReadsByteByByte", "a\xE2\x80", "a\xC3\xA2\xE2\x82\xAC"}),
+    [](const ::testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
+
+TEST(OutsideText, AQuotedNameCannotTurnTheSentenceAroundAndAlwaysReads) {
+  // An override would show "Cannot open elif hcus on :exe.mp3".
+  EXPECT_EQ(quotedName("\xE2\x80\xAE"
+                       "exe.mp3"),
+            "exe.mp3");
+  EXPECT_EQ(quotedName("Caf\xE9.mp3"), "Caf\xC3\xA9.mp3");
+  EXPECT_EQ(quotedName("a\nb.mp3"), "a b.mp3");
+  // Right-to-left letters are kept, in an isolate of their own.
+  EXPECT_EQ(quotedName("\xD7\xA9\xD7\x99\xD7\xA8 2.mp3"), isolated("\xD7\xA9\xD7\x99\xD7\xA8 2.mp3"));
+  EXPECT_LE(quotedName(std::string(30 << 20, '\xE9')).size(), kLongestShownName);
+}
+
+TEST(OutsideText, ShortenedNeverSwallowsTextThatIsNotUtf8) {
+  EXPECT_EQ(shortened(std::string(10, '\xA9'), 8), std::string(5, '\xA9') + "\xE2\x80\xA6");
+}
+
 }  // namespace
 }  // namespace ravnel::testing

@@ -54,6 +54,10 @@ void addList(const std::string& listPath, std::size_t room, OutsideFiles& out) {
   }
   const std::string folder = parentFolder(listPath);
   const std::string text = listTextAsUtf8(std::move(list.text));
+  if (!readsAsPlaylist(text)) {
+    out.problems.push_back(refusal(lastComponent(listPath), "not a playlist"));
+    return;
+  }
   M3uReader reader(text, folder);
   bool anyEntry = false;
   while (!full(out, room)) {

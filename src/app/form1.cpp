@@ -146,11 +146,12 @@ void Form1::buildPlaylist() {
   List9View->viewport()->installEventFilter(this);
   List9View->installEventFilter(this);
 
-  // Asks for 1 ms; ticks at most once per display frame.
+  // Asks for 1 ms; ticks when Label5 can change. A seek, a new status or length, looks within a frame.
   Timer1 = new FrameTimer(this);
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(1);
   connect(Timer1, &QTimer::timeout, this, &Form1::TimeFor);
+  connect(this, &Form1::playerChanged, Timer1, &FrameTimer::tickWithinFrame);
 }
 
 // The player's display and the transport pictures.

@@ -5,6 +5,7 @@
 #include "catalogue/catalogue_lists.h"
 #include "catalogue/scan_command.h"
 #include "drives/drives.h"
+#include "playback/look_pace.h"
 #include "playback/media_player.h"
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"
@@ -176,8 +177,7 @@ class Form1 : public QWidget {
   std::string shownTime_;             // what Label5 shows, so a timer tick can skip an unchanged text
   static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
   long long shownTimeKey_ = kNoTimeKey;  // timeTextKey of the position shownTime_ was made from
-  double lastPosition_ = -1;             // the position TimeFor read last
-  int stillTicks_ = 0;                   // ticks in a row that read that same position
+  LookPace timePace_;                    // when TimeFor looks at the position next
 
   // Controls, by their names in the window design.
   QLabel* Label9 = nullptr;               // "Mp3 Drive:"

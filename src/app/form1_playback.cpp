@@ -48,28 +48,24 @@ void Form1::M1_OpenStateChange() {
 
 void Form1::M1_PlayStateChange() {
   showElapsed(QStringLiteral("0"));
-  Timer1->wake();  // the "0" gives way to the time at the next frame
+  Timer1->tickWithinFrame();  // the "0" gives way to the time at the next frame
 }
 
 void Form1::TimeFor() {
-  // Runs on every tick (once per display frame): one position read, and the text only made and
-  // shown when it can have changed.
+  // One position read; the text made and shown only when it can have changed, and the next tick
+  // asked for when it can change next (none while nothing moves).
   const double position = collaborators_.M1.currentPosition();
-  // A position that stands for half a second is a paused or stopped player: the timer rests until
-  // the position or the play state moves again, so a player that plays nothing costs next to nothing.
-  constexpr int kStillTicksBeforeRest = 30;
-  if (position == lastPosition_) {
-    if (++stillTicks_ >= kStillTicksBeforeRest) Timer1->rest();
-  } else {
-    lastPosition_ = position;
-    stillTicks_ = 0;
-    Timer1->wake();
-  }
   const long long key = timeTextKey(position);
-  if (key == shownTimeKey_) return;
-  const std::string text = timeText(position);
-  if (text != shownTime_) showElapsed(QString::fromStdString(text));
-  shownTimeKey_ = key;
+  if (key != shownTimeKey_) {
+    const std::string text = timeText(position);
+    if (text != shownTime_) showElapsed(QString::fromStdString(text));
+    shownTimeKey_ = key;
+  }
+  const bool playing = collaborators_.M1.playState() == MediaPlayer::PlayState::Playing;
+  if (const std::optional<int> wait = timePace_.after(position, playing, secondsUntilTimeTextChanges(position)))
+    Timer1->tickIn(*wait);
+  else
+    Timer1->rest();
 }
 
 void Form1::Image2_Click() {

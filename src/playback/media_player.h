@@ -58,8 +58,8 @@ class MediaPlayer {
   virtual double volume() const { return 1.0; }
   virtual void setVolume(double /*volume*/) {}
   // Calls `listener` on the window's thread whenever statusText(), playState() or duration() may
-  // have changed, for as long as the subscription is kept. Every subscriber hears, in the order
-  // they subscribed.
+  // have changed, or the position jumped (a seek), for as long as the subscription is kept.
+  // Every subscriber hears, in the order they subscribed.
   // By value: implementations keep the listener. NOLINTNEXTLINE(performance-unnecessary-value-param)
   [[nodiscard]] virtual Subscription subscribeStatus(std::function<void()> /*listener*/) { return {}; }
   // What is playing, in the words the desktop is given for it (the track's title): a player on

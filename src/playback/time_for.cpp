@@ -59,4 +59,20 @@ long long timeTextKey(double seconds) {
   return static_cast<long long>(floor) * 2 + (halves == floor ? 1 : 0);
 }
 
+// The whole second a reading rounds to changes at its upper half: ties to even keep an even second
+// at its exact half and give an odd one up there, so "until" is to the half, or just past it.
+std::optional<double> secondsUntilTimeTextChanges(double seconds) {
+  if (!std::isfinite(seconds) || seconds >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    return std::nullopt;
+  return std::max(0.0, roundHalfEven(seconds) + 0.5 - seconds);
+}
+
+// Halves up: the text changes exactly at the half, so from a half it is a whole second to the next.
+std::optional<double> secondsUntilClockTextChanges(double seconds) {
+  if (!std::isfinite(seconds) || seconds >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+    return std::nullopt;
+  if (seconds < 0.0) return 0.5 - seconds;  // shown as "0:00", as zero is
+  return std::floor(seconds + 0.5) + 0.5 - seconds;
+}
+
 }  // namespace ravnel

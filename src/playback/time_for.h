@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 namespace ravnel {
@@ -11,6 +12,12 @@ std::string timeText(double seconds);
 // key is the half-second interval, with the exact half seconds (the ties) as intervals of their
 // own. Lets a 1 ms timer skip formatting a text that cannot have changed.
 long long timeTextKey(double seconds);
+
+// Seconds of playing from `seconds` until timeText (or clockText) can read differently: to the upper
+// edge of the whole second the position rounds to, at most one second. Nothing where no further
+// playing changes the text (NaN, the infinities, the farthest reading).
+std::optional<double> secondsUntilTimeTextChanges(double seconds);
+std::optional<double> secondsUntilClockTextChanges(double seconds);
 
 // A position or a length as the seek bar and the playlist's tooltips show it: "M:SS", to the
 // nearest whole second (halves up), never below zero.

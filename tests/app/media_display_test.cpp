@@ -9,7 +9,12 @@
 #include <QTimer>
 #include <QTimerEvent>
 
+#include "platform/qt/frame_timer.h"
 #include "platform/qt/media_display.h"
+#include "platform/qt/seek_bar.h"
+
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <limits>
 
@@ -93,6 +98,50 @@ TEST_F(MediaDisplayTest, SeekBarAndVolumeDriveThePlayer) {
 
   volume()->setValue(25);
   EXPECT_DOUBLE_EQ(player.volume(), 0.25);
+}
+
+// The handle's pixel and the "M:SS" of the time are what the display shows of the position, so it
+// looks again when either can change: not on a fixed pace, at most once a frame, never paused.
+TEST_F(MediaDisplayTest, RefreshesWhenTheTimeOrTheBarsHandleCanChange) {
+  open();
+  auto* bar = control<SeekBar>("seekBar");
+  auto* refresh = control<QTimer>("refreshTimer");
+  player.setFileName(drive + "/a.mp3");
+  player.length = 300.0;  // five minutes over a bar some 200 pixels wide: the time changes first
+  player.position = 10.25;
+  player.fireStatus();
+  ASSERT_TRUE(refresh->isActive());
+  EXPECT_EQ(refresh->interval(), 251);  // "0:11" from 10.5 on
+  ASSERT_GT(bar->width(), 100);
+
+  // Where the handle moves first, it is that: the value it takes to move is one pixel's worth.
+  const std::optional<int> step = bar->untilHandleMoves();
+  ASSERT_TRUE(step);
+  QStyleOptionSlider option;
+  const auto handleX = [&](int value) {
+    option.initFrom(bar);
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.orientation = Qt::Horizontal;
+    option.sliderPosition = option.sliderValue = value;
+    return bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar).x();
+  };
+  EXPECT_EQ(handleX(bar->value() + *step - 1), handleX(bar->value()));
+  EXPECT_NE(handleX(bar->value() + *step), handleX(bar->value()));
+
+  player.length = 2.0;  // two seconds over the same bar: the handle moves every few milliseconds
+  player.position = 1.0;
+  player.fireStatus();
+  EXPECT_EQ(refresh->interval(), FrameTimer::kFrameMilliseconds);
+
+  player.state = MediaPlayer::PlayState::Paused;  // one look finds it standing: no more
+  player.fireStatus();
+  player.fireStatus();
+  EXPECT_FALSE(refresh->isActive());
+  player.state = MediaPlayer::PlayState::Playing;  // the handle at the end: only the time moves
+  player.position = 2.25;
+  player.fireStatus();
+  EXPECT_EQ(refresh->interval(), 251);
 }
 
 // Lengths a lying header can claim: the bar's milliseconds stay within what it holds.

@@ -139,6 +139,7 @@ void AudioEngine::seekNow(double seconds) {
   Command command = stamped(Command::Kind::Seek, true);
   command.seconds = hintSeconds_;
   send(std::move(command));
+  post([this] { fireStatus(); });  // what shows the position looks again at once
 }
 
 void AudioEngine::play() {

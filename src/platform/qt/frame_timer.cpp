@@ -3,12 +3,14 @@
 #include <QAbstractEventDispatcher>
 #include <QTimerEvent>
 
+#include <algorithm>
+
 namespace ravnel {
 
-int FrameTimer::registeredPace() {
+int FrameTimer::pace() const {
   const QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
   if (dispatcher == nullptr) return 0;
-  for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(this))
+  for (const QAbstractEventDispatcher::TimerInfo& timer : dispatcher->registeredTimers(const_cast<FrameTimer*>(this)))
     if (timer.timerId == timerId()) return timer.interval;
   return 0;
 }
@@ -16,31 +18,25 @@ int FrameTimer::registeredPace() {
 void FrameTimer::runAt(int pace) {
   QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread());
   const int id = timerId();
-  if (dispatcher == nullptr || id < 0 || registeredPace() == pace) return;
+  if (dispatcher == nullptr || id < 0) return;
   dispatcher->unregisterTimer(id);
-  dispatcher->registerTimer(id, pace, Qt::CoarseTimer, this);
+  // Precise: a tick is asked for the moment the text changes, and a coarse timer may come 5 % late.
+  dispatcher->registerTimer(id, pace, Qt::PreciseTimer, this);
 }
 
 void FrameTimer::timerEvent(QTimerEvent* event) {
-  // The first tick after a start comes at the interval asked: from there the frame's pace (a start
-  // also ends a rest). stop() unregisters the timer as usual.
-  if (event->timerId() == timerId() && interval() < kFrameMilliseconds && registeredPace() < kFrameMilliseconds) {
-    resting_ = false;
-    runAt(kFrameMilliseconds);
-  }
+  // Every tick rests the timer: the owner's handler names the next one. stop() unregisters the
+  // timer as usual.
+  if (event->timerId() == timerId() && paced()) runAt(kRestMilliseconds);
   QTimer::timerEvent(event);
 }
 
-void FrameTimer::rest() {
-  if (!isActive() || interval() >= kFrameMilliseconds || resting_) return;
-  resting_ = true;
-  runAt(kRestMilliseconds);
+void FrameTimer::tickIn(int milliseconds) {
+  if (paced()) runAt(std::max(1, milliseconds));
 }
 
-void FrameTimer::wake() {
-  if (!resting_) return;
-  resting_ = false;
-  if (isActive()) runAt(kFrameMilliseconds);
+void FrameTimer::tickWithinFrame() {
+  if (paced() && pace() > kFrameMilliseconds) runAt(kFrameMilliseconds);
 }
 
 }  // namespace ravnel

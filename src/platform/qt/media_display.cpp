@@ -96,7 +96,10 @@ MediaDisplay::MediaDisplay(MediaPlayer& player, QWidget* parent)
     message_.clear();
     refresh();
   });
-  timer_->setInterval(250);  // the bar moves smoothly enough, the time changes once a second
+  // Refreshed when the time or the bar's handle can change, at most once a display frame.
+  timer_->setObjectName(QStringLiteral("refreshTimer"));
+  timer_->setSingleShot(true);
+  timer_->setTimerType(Qt::PreciseTimer);
   connect(timer_, &QTimer::timeout, this, &MediaDisplay::refresh);
   statusSubscription_ = player_.subscribeStatus([this] { refresh(); });
   refresh();
@@ -167,8 +170,13 @@ void MediaDisplay::refresh() {
   // The player names its file in its own messages; that name gives way first when the line is short.
   status_->setStatus(status, message_.isEmpty() && !text.empty() ? fileNameOf(player_.fileName()) : QString());
   widenStatus(status_->needsMoreThan(kStatusWidth));
-  if (player_.playState() == MediaPlayer::PlayState::Playing)
-    timer_->start();
+  // Bar and time move with the position; the next look is when either can have changed.
+  std::optional<double> untilChange = secondsUntilClockTextChanges(position);
+  if (const std::optional<int> bar = seekBar_->untilHandleMoves())
+    untilChange = std::min(untilChange.value_or(*bar / 1000.0), *bar / 1000.0);
+  const bool playing = player_.playState() == MediaPlayer::PlayState::Playing;
+  if (const std::optional<int> wait = pace_.after(position, playing, untilChange))
+    timer_->start(std::max(*wait, LookPace::kFrameMilliseconds));
   else
     timer_->stop();
 }

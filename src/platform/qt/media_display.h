@@ -4,6 +4,7 @@
 // It subscribes to the player's status for itself.
 #include <QWidget>
 
+#include "playback/look_pace.h"
 #include "playback/media_player.h"
 
 class QLabel;
@@ -12,6 +13,7 @@ class QTimer;
 
 namespace ravnel {
 
+class SeekBar;
 class StatusLine;
 
 class MediaDisplay : public QWidget {
@@ -42,11 +44,12 @@ class MediaDisplay : public QWidget {
   PlayerNow playerNow() const;
 
   MediaPlayer& player_;
-  QSlider* seekBar_;
+  SeekBar* seekBar_;
   QSlider* volume_;
   StatusLine* status_;
   QLabel* time_;
-  QTimer* timer_;
+  QTimer* timer_;  // the next refresh while the position moves
+  LookPace pace_;
   QString message_;  // shown instead of the player's status while it lasts
   PlayerNow playerAtMessage_;
   QTimer* messageTimer_;

@@ -63,6 +63,28 @@ QString SeekBar::valueText() const {
                                 clockText(maximum() / kMillisecondsPerSecond));
 }
 
+std::optional<int> SeekBar::untilHandleMoves() const {
+  const int from = value();
+  if (isHidden() || maximum() <= minimum() || from >= maximum()) return std::nullopt;
+  QStyleOptionSlider option;
+  initStyleOption(&option);
+  // Where the style draws the handle for a value: the one truth, whatever its rounding.
+  const auto handleAt = [&](int at) {
+    option.sliderPosition = at;
+    option.sliderValue = at;
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this).x();
+  };
+  const int now = handleAt(from);
+  if (handleAt(maximum()) == now) return std::nullopt;
+  int still = from;       // the handle is at `now` here
+  int moved = maximum();  // and elsewhere here
+  while (moved - still > 1) {
+    const int middle = still + (moved - still) / 2;
+    (handleAt(middle) == now ? still : moved) = middle;
+  }
+  return moved - from;
+}
+
 void SeekBar::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton && maximum() > minimum()) {
     QStyleOptionSlider option;

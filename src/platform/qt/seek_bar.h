@@ -4,6 +4,8 @@
 #include <QSlider>
 #include <QString>
 
+#include <optional>
+
 namespace ravnel {
 
 class SeekBar : public QSlider {
@@ -13,6 +15,9 @@ class SeekBar : public QSlider {
 
   // The position and the length as assistive tools read them.
   QString valueText() const;
+  // How far (in the bar's milliseconds) the value has to go on before the handle moves by a pixel;
+  // none while it cannot (hidden, no length, at the end).
+  std::optional<int> untilHandleMoves() const;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

@@ -3,6 +3,7 @@
 #include "app/form1_layout.h"
 #include "app/scan_job.h"
 #include "platform/qt/button_face.h"
+#include "platform/qt/drive_box.h"
 #include "platform/qt/frame_timer.h"
 #include "platform/qt/media_display.h"
 #include "platform/qt/message_boxes.h"
@@ -94,7 +95,7 @@ void Form1::buildControls() {
 void Form1::buildDriveRow() {
   Label9 = label(this, placeOf("Label9"), QStringLiteral("Mp3 Drive:"));
 
-  Drive1 = place(this, placeOf("Drive1"), new QComboBox);
+  Drive1 = place(this, placeOf("Drive1"), new DriveBox);
   drives_ = collaborators_.drives.drives();
   fillDriveBox({});
   collaborators_.drives.setChangeListener([this] { drivesChanged(); });

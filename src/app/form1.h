@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-class QComboBox;
 class QGroupBox;
 class QLabel;
 class QListView;
@@ -32,6 +31,7 @@ class QTimer;
 
 namespace ravnel {
 
+class DriveBox;
 class FrameTimer;
 class MediaDisplay;
 class MessageBoxes;
@@ -181,7 +181,7 @@ class Form1 : public QWidget {
 
   // Controls, by their names in the window design.
   QLabel* Label9 = nullptr;               // "Mp3 Drive:"
-  QComboBox* Drive1 = nullptr;            // the drive box
+  DriveBox* Drive1 = nullptr;             // the drive box
   QPushButton* Command4 = nullptr;        // "Add Files"
   QPushButton* Command5 = nullptr;        // "Add Folders"
   QLabel* Label1 = nullptr;               // "Filename:" or "Folder:", after the last scan's kind

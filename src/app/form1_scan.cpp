@@ -5,6 +5,7 @@
 #include "catalogue/file_catalogue.h"
 #include "catalogue/folder_catalogue.h"
 #include "catalogue/scan_command.h"
+#include "platform/qt/drive_box.h"
 #include "platform/qt/search_box.h"
 
 #include <QComboBox>
@@ -44,14 +45,14 @@ void Form1::Drive1_Change(int index) {
 // drive that can be reached.
 void Form1::fillDriveBox(const std::string& keepRoot) {
   const QSignalBlocker quiet(Drive1);
-  Drive1->clear();
-  for (const Drive& drive : drives_) Drive1->addItem(QString::fromStdString(drive.label()));
+  Drive1->setDrives(drives_);
   driveIndex_ = -1;
   for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
     if (!keepRoot.empty() && drives_[static_cast<std::size_t>(i)].root == keepRoot) driveIndex_ = i;
   for (int i = 0; i < static_cast<int>(drives_.size()) && driveIndex_ < 0; ++i)
     if (collaborators_.drives.reachable(drives_[static_cast<std::size_t>(i)].root)) driveIndex_ = i;
   Drive1->setCurrentIndex(driveIndex_);
+  Drive1->setToolTip(Drive1->currentText());  // the signal that would set it is blocked
 }
 
 // A volume was mounted or unmounted. If the drive being walked went away, its walk ends as on a

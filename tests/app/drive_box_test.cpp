@@ -1,7 +1,10 @@
 // The drive box follows volumes as they are mounted and unmounted, and a walk whose drive goes
 // away ends as on a drive that cannot be read.
 #include "form_fixture.h"
+#include "platform/qt/drive_box.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 
@@ -51,6 +54,44 @@ TEST_F(DriveBoxTest, FollowsMountsAndKeepsTheChoiceWhileItIsThere) {
   EXPECT_EQ(current(), "Home (" + drive + ")");
   EXPECT_EQ(window.currentDriveRoot(), drive);
   EXPECT_TRUE(messages.texts.empty());
+}
+
+// The box is far narrower than a home folder's path. Whatever the font's size (as a dense screen
+// would scale it), the volume name and the path's end show, and the whole text is there for the
+// mouse and for assistive tools.
+TEST_F(DriveBoxTest, ALongEntryShowsItsNameAndItsPathsEndAndKeepsItsWholeText) {
+  const std::string deep = drive + "/a folder with a long name/and one below it/Mu";
+  fs::create_directories(deep);
+  drives.list = {Drive{"Home", deep}, Drive{"STICK", base + "/other"}};
+  open();
+  auto* box = control<DriveBox>("Drive1");
+  const std::string whole = "Home (" + deep + ")";
+  for (const int points : {7, 9, 11}) {
+    QFont font = box->font();
+    font.setPointSize(points);
+    box->setFont(font);
+    const QString shown = box->shownText();
+    SCOPED_TRACE(points);
+    SCOPED_TRACE(shown.toStdString());
+    EXPECT_TRUE(shown.startsWith("Home (\u2026"));
+    EXPECT_TRUE(shown.endsWith("/Mu)"));
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(shown), box->textRoom());
+  }
+  EXPECT_EQ(box->size(), QSize(121, 23)) << "the box keeps its size";
+  EXPECT_EQ(box->currentText().toStdString(), whole);
+  EXPECT_EQ(box->toolTip().toStdString(), whole);
+  QAccessibleInterface* value = QAccessible::queryAccessibleInterface(box);
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->text(QAccessible::Value).toStdString(), whole);
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(box->view());
+  ASSERT_NE(list, nullptr);
+  ASSERT_GE(list->childCount(), 2);
+  EXPECT_EQ(list->child(0)->text(QAccessible::Name).toStdString(), whole);
+  EXPECT_EQ(box->itemData(0, Qt::ToolTipRole).toString().toStdString(), whole);
+
+  // The tooltip follows the entry shown.
+  mountsChanged({Drive{"STICK", base + "/other"}});
+  EXPECT_EQ(box->toolTip().toStdString(), "STICK (" + base + "/other)");
 }
 
 // Reads slowly, so a walk is still running when its drive goes away.

@@ -7,6 +7,7 @@
 #include "drives/drives.h"
 #include "playback/look_pace.h"
 #include "playback/media_player.h"
+#include "playback/transport.h"
 #include "playlist/folder_lister.h"
 #include "playlist/playlist_columns.h"
 #include "playlist/search_box_state.h"
@@ -72,7 +73,7 @@ class Form1 : public QWidget {
 
   // Window-level fields.
   std::string SearchMode;    // "file" after "Add Files", "dir" after "Add Folders"; the scan kind
-  int32_t PlayingIndex = 0;  // the playlist row most recently started
+  int32_t PlayingIndex = 0;  // the playlist row most recently started (by transport_)
 
   // Hidden counters of files found, held as text like the labels they once were.
   QString lblCount = QStringLiteral("0");   // files found by "Add Files"
@@ -165,10 +166,14 @@ class Form1 : public QWidget {
   void showFolder(const QString& text);            // Label6
   void showPlaylistRow(int row);                   // selects and shows a row in the view
   void clearPictureBorders();                      // Image2, Image3, Image6
+  // Label2, Label6 and the playlist's selection, for the row the transport started.
+  void showStartedRow(const std::optional<StartedRow>& started);
 
-  Collaborators collaborators_;       // as given; each outlives the window
-  CatalogueLists lists_;              // every hidden list behind the search box
-  PlaylistColumns playlist_;          // List9, Path1, Dirpath
+  Collaborators collaborators_;  // as given; each outlives the window
+  CatalogueLists lists_;         // every hidden list behind the search box
+  PlaylistColumns playlist_;     // List9, Path1, Dirpath
+  // What Enter, a file's end and the transport's commands do to the playlist, M1 and PlayingIndex.
+  Transport transport_{playlist_, collaborators_.M1, PlayingIndex};
   std::vector<Drive> drives_;         // what the drive box offers, in its order; listed again on a change
   int driveIndex_ = -1;               // the drive dirList is on
   std::unique_ptr<ScanJob> scan_;     // the running walk; null when none

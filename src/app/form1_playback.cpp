@@ -9,7 +9,7 @@
 #include "platform/qt/media_display.h"
 #include "platform/qt/picture_button.h"
 #include "platform/qt/string_list_model.h"
-#include "playback/play_routine.h"
+#include "playback/transport.h"
 #include "playback/time_for.h"
 
 #include <QLabel>
@@ -22,8 +22,9 @@ void Form1::clearPictureBorders() {
   for (PictureButton* picture : {Image2, Image3, Image6}) picture->setBorderStyle(0);
 }
 
-void Form1::Command3_Click() {
-  const std::optional<StartedRow> started = playCurrentRow(playlist_, collaborators_.M1, PlayingIndex);
+void Form1::Command3_Click() { showStartedRow(transport_.playCurrentRow()); }
+
+void Form1::showStartedRow(const std::optional<StartedRow>& started) {
   if (!started) return;
   showPlaylistRow(started->row);
   Label2->setText(QString::fromStdString(started->fullPath));
@@ -34,11 +35,7 @@ void Form1::Command3_Click() {
 void Form1::M1_EndOfStream() {
   Timer1->stop();
   Label5->hide();
-  if (const std::optional<int> next = rowAfterEnd(PlayingIndex, playlist_.count())) {
-    playlist_.List9.setCurrentRow(*next);
-    showPlaylistRow(*next);
-    Command3_Click();
-  }
+  showStartedRow(transport_.endOfStream());
 }
 
 void Form1::M1_OpenStateChange() {
@@ -68,47 +65,21 @@ void Form1::TimeFor() {
     Timer1->rest();
 }
 
-void Form1::Image2_Click() {
-  if (!collaborators_.M1.fileName().empty()) collaborators_.M1.play();
-}
-
-void Form1::Image3_Click() {
-  if (!collaborators_.M1.fileName().empty()) collaborators_.M1.pause();
-}
-
-void Form1::Image6_Click() {
-  collaborators_.M1.stop();
-  collaborators_.M1.setCurrentPosition(0.0);
-}
+void Form1::Image2_Click() { transport_.play(); }
+void Form1::Image3_Click() { transport_.pause(); }
+void Form1::Image6_Click() { transport_.stopAndRewind(); }
 
 bool Form1::startPlaylistIfNothingLoaded() {
-  if (!collaborators_.M1.fileName().empty()) return false;
+  if (!transport_.nothingLoaded()) return false;
   Command3_Click();
   return true;
 }
 
-void Form1::togglePlayPause() {
-  if (collaborators_.M1.playState() == MediaPlayer::PlayState::Playing)
-    Image3_Click();
-  else
-    Image2_Click();
-}
+void Form1::togglePlayPause() { transport_.togglePlayPause(); }
+void Form1::playRow(int row) { showStartedRow(transport_.playRow(row)); }
+void Form1::playNext() { showStartedRow(transport_.next()); }
 
-void Form1::playRow(int row) {
-  if (row < 0 || row >= playlist_.count()) return;
-  playlist_.List9.setCurrentRow(row);
-  showPlaylistRow(row);
-  Command3_Click();
-}
-
-void Form1::playNext() {
-  if (playlist_.List9.empty()) return;
-  playRow(rowAfterEnd(PlayingIndex, playlist_.count()).value_or(0));
-}
-
-void Form1::playPrevious() {
-  if (const std::optional<int> previous = rowBefore(PlayingIndex, playlist_.count())) playRow(*previous);
-}
+void Form1::playPrevious() { showStartedRow(transport_.previous()); }
 
 void Form1::showStatus(const QString& text) { M1Display->showMessage(text); }
 

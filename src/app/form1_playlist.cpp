@@ -58,7 +58,7 @@ void Form1::track() {
 }
 
 void Form1::DeleteItem() {
-  if (ravnel::DeleteItem(playlist_) == DeleteOutcome::NothingSelected) {
+  if (transport_.removeSelectedRow() == DeleteOutcome::NothingSelected) {
     showMessage(kSelectAnItemMessage);
     return;
   }

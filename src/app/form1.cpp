@@ -289,7 +289,9 @@ void Form1::showFolder(const QString& text) {
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
-  scan_.reset();  // a running walk stops and its thread is joined before the window goes
+  // A running walk stops: its thread is joined, or, held in a read that does not return, left
+  // behind with only its own share of the walk (ScanJob), so a hung disk does not hold the close.
+  scan_.reset();
   Timer1->stop();
   collaborators_.M1.stop();
   event->accept();

@@ -1,5 +1,6 @@
 // "Add Files" and "Add Folders": the walk, the counters, the emptying rules and the finish step.
 #include "form_fixture.h"
+#include "support/emptying_table.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -68,8 +69,8 @@ TEST_F(FormTest, AddFoldersRecordsItsModeAndCaption) {
 
 // Every hidden list gets a marker row; after each command, exactly its own lists are empty.
 TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
-  for (const auto& [command, emptied] :
-       {std::pair{"Command4", &NamedList::emptiedByAddFiles}, std::pair{"Command5", &NamedList::emptiedByAddFolders}}) {
+  for (const auto& [command, rule] :
+       {std::pair{"Command4", &testing::kAddFilesEmpties}, std::pair{"Command5", &testing::kAddFoldersEmpties}}) {
     Form1& window = open();
     UnsortedStringList marker;
     marker.append("marker----1");
@@ -78,7 +79,7 @@ TEST_F(FormTest, EachCommandEmptiesExactlyItsOwnLists) {
       column->append("marker");
     scanWith(command);  // an empty drive: nothing is added back
     for (const NamedList& named : everyList(window.lists()))
-      EXPECT_EQ(named.list->empty(), named.*emptied) << command << " " << named.name;
+      EXPECT_EQ(named.list->empty(), rule->emptied.count(std::string(named.name)) == 1) << command << " " << named.name;
     EXPECT_EQ(window.playlist().count(), 1) << "the playlist is no catalogue";
     EXPECT_EQ(window.playlist().Path1.count(), 1);
     EXPECT_EQ(window.playlist().Dirpath.count(), 1);

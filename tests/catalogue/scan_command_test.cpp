@@ -3,6 +3,8 @@
 #include "catalogue/folder_catalogue.h"
 #include "catalogue/scan_command.h"
 
+#include "support/emptying_table.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -26,7 +28,7 @@ void fillStale(CatalogueLists& lists, UnsortedStringList& box) {
 
 struct EmptyingCase {
   std::string mode;
-  bool NamedList::*emptied;
+  const testing::EmptyingRule* rule;
 };
 
 void PrintTo(const EmptyingCase& c, std::ostream* os) { *os << c.mode; }
@@ -34,18 +36,27 @@ void PrintTo(const EmptyingCase& c, std::ostream* os) { *os << c.mode; }
 class ScanCommandEmptying : public ::testing::TestWithParam<EmptyingCase> {};
 
 TEST_P(ScanCommandEmptying, EmptiesItsOwnListsAndKeepsTheOthers) {
+  const testing::EmptyingRule& rule = *GetParam().rule;
   CatalogueLists lists;
   UnsortedStringList box;
   fillStale(lists, box);
   beginScanCommand(lists, box, GetParam().mode, "/d");
   EXPECT_TRUE(box.empty());
-  for (const NamedList& named : everyList(lists))
-    EXPECT_EQ(named.list->empty(), named.*GetParam().emptied) << named.name;
+  std::set<std::string> named;
+  for (const NamedList& list : everyList(lists)) {
+    named.insert(std::string(list.name));
+    EXPECT_NE(rule.emptied.count(std::string(list.name)), rule.kept.count(std::string(list.name)))
+        << list.name << " is in neither column of the table, or in both";
+    EXPECT_EQ(list.list->empty(), rule.emptied.count(std::string(list.name)) == 1) << list.name;
+  }
+  std::set<std::string> tabled = rule.emptied;
+  tabled.insert(rule.kept.begin(), rule.kept.end());
+  EXPECT_EQ(named, tabled) << "every list the table names is one the command looks at";
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, ScanCommandEmptying,
-                         ::testing::Values(EmptyingCase{"file", &NamedList::emptiedByAddFiles},
-                                           EmptyingCase{"dir", &NamedList::emptiedByAddFolders}),
+                         ::testing::Values(EmptyingCase{"file", &testing::kAddFilesEmpties},
+                                           EmptyingCase{"dir", &testing::kAddFoldersEmpties}),
                          [](const ::testing::TestParamInfo<EmptyingCase>& info) {
                            return info.param.mode == "file" ? std::string("AddFiles") : std::string("AddFolders");
                          });

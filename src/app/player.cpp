@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace ravnel {
 namespace {
@@ -82,11 +83,16 @@ int runPlayer(int argc, char** argv) {
   qInstallMessageHandler(previous);
   setUpApplication();
 
-  // A player already running takes the files, or comes to the front; one that does not answer
-  // within a second is passed by, and this one starts on its own.
-  constexpr int kAnswerMs = static_cast<int>(patience::kRunningPlayerAnswer.count());
-  const QDBusConnection bus = QDBusConnection::sessionBus();
-  if (uris.isEmpty() ? raiseRunningPlayer(bus, kAnswerMs) : handFilesToRunningPlayer(bus, uris, kAnswerMs)) return 0;
+  // One player per session: the start that claims the name is the player, whatever the timing;
+  // any other hands its files over (or brings the player forward) and ends. A holder that does
+  // not answer within a second is passed by, and this start runs on its own.
+  PlayerClaim claim(QDBusConnection::sessionBus());
+  for (int tries = 1; !claim.held(); ++tries) {
+    const Handover answer = handToRunningPlayer(QDBusConnection::sessionBus(), uris, patience::kRunningPlayerAnswer);
+    if (answer == Handover::Taken) return 0;
+    if (answer == Handover::NoAnswer || tries == 3) break;
+    claim.claim();  // the holder went away in between
+  }
 
   PlayerServices services(app);
   const RememberedSettings settings(defaultSettingsPath());
@@ -104,22 +110,28 @@ int runPlayer(int argc, char** argv) {
   if (!uris.isEmpty()) {
     openWindow();
   } else {
-    // On the bus already while the splash shows, so a second start finds this player.
-    SplashPresence presence(QDBusConnection::sessionBus());
+    SplashPresence presence(claim);                // a second start now raises the splash or opens the window
     if (!openThroughSplash(openWindow)) return 0;  // the splash was closed: end without the main window
     presence.handOn();
-    handed = presence.handedFiles();
+    handed << presence.handedFiles();
   }
 
   WindowMediaControls controls(*window, &tags);
-  MprisService mpris(controls, QStringLiteral(RAVNEL_APP_ID), QDBusConnection::sessionBus());
-  mpris.registerService();  // without a session bus the player simply has no media keys
-  QObject::connect(window.get(), &Form1::playerChanged, &mpris, &MprisService::notifyChanged);
+  std::optional<MprisService> mpris(std::in_place, controls, QStringLiteral(RAVNEL_APP_ID),
+                                    QDBusConnection::sessionBus());
+  mpris->registerService();  // without a session bus the player simply has no media keys
+  QObject::connect(window.get(), &Form1::playerChanged, &*mpris, &MprisService::notifyChanged);
   new TransportKeys(*window);
   new PlaylistToolTips(*window, tags);
 
   if (!handed.isEmpty()) controls.openUris(handed);
+  claim.setReceiver([&controls](const QStringList& more) { controls.openUris(more); },
+                    [&controls] { controls.raise(); });
   const int status = app.exec();
+  // The window has gone: a start from now on is a player of its own, whatever is still ending here.
+  claim.setReceiver({}, {});
+  claim.release();
+  mpris.reset();
   settings.saveVolume(services.engine.volume());
   return status;
 }

@@ -1,7 +1,7 @@
 #include "app/splash_presence.h"
 
 #include "app/frm_splash.h"
-#include "platform/qt/mpris_service.h"
+#include "platform/qt/player_handover.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -17,26 +17,14 @@ frmSplash* shownSplash() {
 
 }  // namespace
 
-SplashPresence::SplashPresence(QDBusConnection bus) : bus_(std::move(bus)) {
-  new SplashRootAdaptor(this);
-  new SplashHandoverAdaptor(this);
-  if (!bus_.isConnected() || !bus_.registerObject(kMprisPath, this)) return;
-  registered_ = bus_.registerService(kMprisService);
-  if (!registered_) bus_.unregisterObject(kMprisPath);
+SplashPresence::SplashPresence(PlayerClaim& claim) : claim_(claim) {
+  claim_.setReceiver([this](const QStringList& uris) { takeFiles(uris); }, [this] { raiseSplash(); });
 }
 
-SplashPresence::~SplashPresence() {
-  if (!registered_) return;
-  if (!handedOn_) {
-    bus_.unregisterObject(kMprisPath);
-    bus_.unregisterService(kMprisService);
-  }
-}
+SplashPresence::~SplashPresence() { handOn(); }
 
 void SplashPresence::handOn() {
-  if (!registered_ || handedOn_) return;
-  bus_.unregisterObject(kMprisPath);
-  handedOn_ = true;
+  if (std::exchange(receiving_, false)) claim_.setReceiver({}, {});
 }
 
 void SplashPresence::raiseSplash() {
@@ -48,7 +36,7 @@ void SplashPresence::raiseSplash() {
 
 void SplashPresence::takeFiles(const QStringList& uris) {
   files_ << uris;
-  // After the reply, as the full service does: files go straight to the main window.
+  // Later, as the main window's receiver does: files go straight to the main window.
   QTimer::singleShot(0, this, [] {
     if (frmSplash* splash = shownSplash()) splash->accept();
   });

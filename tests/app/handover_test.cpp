@@ -1,6 +1,7 @@
 // One player per session, with the real program on a private session bus: a second start hands
 // its files over and ends, or raises the running window; a player that does not answer is passed by.
 #include "platform/qt/mpris_service.h"
+#include "platform/qt/player_handover.h"
 #include "support/private_bus.h"
 #include "support/temp_tree.h"
 
@@ -62,6 +63,8 @@ class HandoverTest : public ::testing::Test {
     return *players.back();
   }
   bool playerOnBus() { return bus->interface()->isServiceRegistered(kMprisService).value(); }
+  // Claimed as the session's player, perhaps still on its splash window.
+  bool playerClaimed() { return bus->interface()->isServiceRegistered(kHandoverService).value(); }
   QVariant property(const char* name) {
     QDBusMessage message =
         QDBusMessage::createMethodCall(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "Get");
@@ -105,7 +108,7 @@ TEST_F(HandoverTest, ASecondStartWithoutFilesRaisesTheRunningPlayerAndEnds) {
 
 TEST_F(HandoverTest, APlayerStillOnItsSplashTakesTheFilesOfASecondStart) {
   QProcess& first = start({});
-  ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000)) << "the splash is not on the bus";
+  ASSERT_TRUE(QTest::qWaitFor([&] { return playerClaimed(); }, 15000)) << "the splash is not on the bus";
   QProcess& raise = start({});
   ASSERT_TRUE(raise.waitForFinished(10000)) << "a second player started beside the splash";
   EXPECT_EQ(raise.exitCode(), 0);

@@ -141,22 +141,6 @@ TEST_F(MprisTest, ChangesAreAnnounced) {
   EXPECT_TRUE(recorder.changes.back().contains("Metadata"));
 }
 
-TEST_F(MprisTest, FilesHandedToTheRunningPlayerAreAddedAndPlayed) {
-  const std::string good = std::string(RAVNEL_FIXTURES) + "/tone-440-stereo-44k-cbr.mp3";
-  const std::string text = std::string(RAVNEL_FIXTURES) + "/broken-text.mp3";
-  const QStringList uris = {QUrl::fromLocalFile(QString::fromStdString(text)).toString(),
-                            QUrl::fromLocalFile(QString::fromStdString(good)).toString()};
-  bool handed = false;
-  std::thread second([&] { handed = openInRunningPlayer(*clientBus, uris); });  // as a second instance would
-  ASSERT_TRUE(QTest::qWaitFor([&] { return form->playlist().List9.count() == 4; }, 5000));
-  second.join();
-  EXPECT_TRUE(handed);
-  EXPECT_EQ(form->playlist().Path1.rows().back(), good);
-  EXPECT_EQ(player.fileName(), good);
-  EXPECT_EQ(form->findChild<QLabel*>("status")->toolTip().toStdString(),
-            "Cannot open broken-text.mp3: not an MP3 file");
-}
-
 // --- Any value a client can send -----------------------------------------------------------
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -1,7 +1,6 @@
 #include "platform/qt/mpris_service.h"
 
 #include "platform/qt/mpris_adaptors.h"
-#include "platform/qt/player_handover.h"
 
 #include <QDBusMessage>
 
@@ -11,7 +10,6 @@ MprisService::MprisService(MediaControls& controls, QString desktopEntry, QDBusC
     : QObject(parent), controls_(controls), desktopEntry_(std::move(desktopEntry)), bus_(std::move(bus)) {
   new MprisRootAdaptor(this);
   new MprisPlayerAdaptor(this);
-  new HandoverAdaptor(this);
 }
 
 MprisService::~MprisService() {
@@ -58,10 +56,6 @@ void MprisService::sendChanged(const QVariantMap& changed) {
                                                    QStringLiteral("PropertiesChanged"));
   signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << QStringList();
   bus_.send(signal);
-}
-
-bool openInRunningPlayer(const QDBusConnection& bus, const QStringList& uris) {
-  return handFilesToRunningPlayer(bus, uris, 5000);
 }
 
 }  // namespace ravnel

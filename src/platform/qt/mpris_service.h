@@ -37,7 +37,4 @@ class MprisService : public QObject {
   QVariantMap lastSent_;
 };
 
-// Hands files to a player already running on the bus; false when there is none.
-bool openInRunningPlayer(const QDBusConnection& bus, const QStringList& uris);
-
 }  // namespace ravnel

@@ -12,6 +12,7 @@
 #include "platform/qt/pictures.h"
 #include "platform/qt/search_box.h"
 #include "platform/qt/string_list_model.h"
+#include "platform/qt/theme_colours.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -140,6 +141,7 @@ void Form1::buildPlaylist() {
   List9View->setUniformItemSizes(true);
   List9View->setEditTriggers(QAbstractItemView::NoEditTriggers);
   useButtonFace(List9View);
+  keepSelectionReadable(List9View);
   connect(List9View->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
     playlist_.List9.setCurrentRow(current.isValid() ? current.row() : StringList::kNoRow);
   });
@@ -180,9 +182,7 @@ void Form1::buildPlayer() {
 void Form1::buildFolderAndPathLabels() {
   Label3 = label(this, placeOf("Label3"), QStringLiteral("Folder:"));
   Label6 = label(this, placeOf("Label6"), QStringLiteral(" "));
-  QPalette red = Label6->palette();
-  red.setColor(QPalette::WindowText, Qt::red);
-  Label6->setPalette(red);
+  keepTextColour(Label6, Qt::red);
   Label2 = label(this, placeOf("Label2"), QStringLiteral(" "));
   Label2->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   Label2->setWordWrap(true);

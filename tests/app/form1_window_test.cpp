@@ -47,7 +47,10 @@ TEST_F(FormTest, OpensInItsLoadState) {
   EXPECT_FALSE(control<QTimer>("Timer1")->isActive());
   EXPECT_EQ(control<QTimer>("Timer1")->interval(), 1);
   EXPECT_EQ(control<QLabel>("Label1")->text(), "Filename:");
-  EXPECT_EQ(control<QLabel>("Label6")->palette().color(QPalette::WindowText), QColor(Qt::red));
+  // Red: pure red where the theme lets it read, else a darker or lighter red that does.
+  const QColor folderColour = control<QLabel>("Label6")->palette().color(QPalette::WindowText);
+  EXPECT_EQ(folderColour.hue(), 0);
+  EXPECT_GT(folderColour.hsvSaturation(), 100);
   EXPECT_EQ(control<QGroupBox>("Frame1")->title(), "Operations");
   EXPECT_EQ(window.SearchMode, "");
   EXPECT_EQ(window.PlayingIndex, 0);

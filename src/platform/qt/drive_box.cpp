@@ -1,6 +1,7 @@
 #include "platform/qt/drive_box.h"
 
 #include "drives/drive_label.h"
+#include "platform/qt/theme_colours.h"
 
 #include <QAbstractItemView>
 #include <QStyleOptionComboBox>
@@ -11,6 +12,7 @@ namespace ravnel {
 DriveBox::DriveBox(QWidget* parent) : QComboBox(parent) {
   // The list that opens may be as narrow as the box, and its entries give way as the box's do.
   view()->setTextElideMode(Qt::ElideMiddle);
+  keepSelectionReadable(view());
   connect(this, &QComboBox::currentIndexChanged, this, [this] { setToolTip(currentText()); });
 }
 

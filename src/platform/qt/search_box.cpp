@@ -1,5 +1,7 @@
 #include "platform/qt/search_box.h"
 
+#include "platform/qt/theme_colours.h"
+
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +25,7 @@ SearchBox::SearchBox(QWidget* parent)
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setFocusPolicy(Qt::NoFocus);
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
+  keepSelectionReadable(list_);
   setFocusProxy(edit_);
   edit_->installEventFilter(this);
 

@@ -1,5 +1,10 @@
 #include "platform/qt/theme_colours.h"
 
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
 #include <algorithm>
 #include <cmath>
 
@@ -22,6 +27,55 @@ QColor mix(const QColor& from, const QColor& to, double share) {
                           static_cast<float>(channel(a.blueF(), b.blueF())), static_cast<float>(a.alphaF()));
 }
 
+constexpr QPalette::ColorGroup kGroups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+
+class TextColour : public QObject {
+ public:
+  TextColour(QWidget* widget, const QColor& wanted) : QObject(widget), wanted_(wanted) {
+    apply(widget);
+    widget->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::PaletteChange) apply(static_cast<QWidget*>(watched));
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void apply(QWidget* widget) const {
+    const QPalette::ColorRole role = widget->foregroundRole();
+    const QPalette& current = widget->palette();
+    QPalette own;
+    bool changed = false;
+    for (const QPalette::ColorGroup group : kGroups) {
+      const QColor colour = readableOn(wanted_, current.color(group, QPalette::Window), kTextContrast);
+      own.setColor(group, role, colour);
+      changed |= current.color(group, role) != colour;
+    }
+    if (changed) widget->setPalette(own);  // unchanged colours end the round of change events
+  }
+
+  QColor wanted_;
+};
+
+// Paints at the time of painting, so it follows the theme with no event of its own, and leaves the
+// view's palette to whoever else sets it.
+class ReadableSelection : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+
+ protected:
+  void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (!(option->state & QStyle::State_Selected)) return;
+    for (const QPalette::ColorGroup group : kGroups)
+      option->palette.setColor(group, QPalette::Highlight,
+                               readableOn(option->palette.color(group, QPalette::Highlight),
+                                          option->palette.color(group, QPalette::HighlightedText), kTextContrast));
+  }
+};
+
 }  // namespace
 
 double contrastRatio(const QColor& a, const QColor& b) {
@@ -39,5 +93,9 @@ QColor readableOn(const QColor& wanted, const QColor& background, double minimum
   }
   return far;
 }
+
+void keepTextColour(QWidget* widget, const QColor& wanted) { new TextColour(widget, wanted); }
+
+void keepSelectionReadable(QAbstractItemView* view) { view->setItemDelegate(new ReadableSelection(view)); }
 
 }  // namespace ravnel

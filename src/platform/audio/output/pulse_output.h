@@ -1,26 +1,26 @@
 #pragma once
 // The sound server's own client: PulseAudio's API, which PipeWire's desktop sessions serve too.
-// libpulse's threaded main loop runs every callback on a thread of its own; nothing here waits on
-// the server: a call from the window or the decoder takes the loop's lock only to queue a request
-// (the loop's callbacks never block while they hold it). The stream keeps a long buffer while it
-// plays, asks for audio in large pieces, is corked when paused and flushed when what it holds is
-// stale, and tells how much of what it took is still to be heard. It never starts a server of its
-// own; a server that dies is looked for again every half second, and one that comes back is said
-// so (Health::Back).
+// The connection (pulse_connection.h) runs every callback on libpulse's loop thread; nothing here
+// waits on the server: a call from the window or the decoder takes the loop's lock only to queue
+// a request (the loop's callbacks never block while they hold it). The stream keeps a long buffer
+// while it plays, asks for audio in large pieces, is corked when paused and flushed when what it
+// holds is stale, and tells how much of what it took is still to be heard. A stream lost with its
+// server is said so (Health::Lost), and so is a server that answers again (Health::Back).
+//
+// The loop's side (the stream's callbacks, its making and its position) is pulse_stream.cpp;
+// the decoder's and the window's side is pulse_output.cpp.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 
+#include "platform/audio/audio_engine_options.h"
 #include "platform/audio/output/audio_output.h"
-#include "platform/patience.h"
+#include "platform/audio/output/pulse_connection.h"
 
-struct pa_threaded_mainloop;
-struct pa_context;
 struct pa_stream;
-struct pa_time_event;
 
 namespace ravnel {
 
@@ -28,19 +28,13 @@ struct PulseOutputOptions {
   double bufferSeconds = 1.5;   // what the stream holds while playing steadily
   double requestSeconds = 0.4;  // the least the server asks for at a time
   double startSeconds = 0.02;   // what it must hold before it starts after a flush
-  std::string applicationName = "Ravnel Player";
-  std::string applicationId = "io.github.ravnel.Player";  // also the icon's name
+  PulseClientNames names;
 };
 
-class PulseOutput final : public AudioOutput {
+class PulseOutput final : public AudioOutput, private PulseConnection::Listener {
  public:
-  enum class Server {
-    Connecting,  // asked, no answer yet (for at most kAnswerTime)
-    Ready,
-    Absent,  // none to be found: refused, or no socket at all
-    Silent,  // a socket that takes the connection but has not answered in kAnswerTime (stopped)
-  };
-  static constexpr std::chrono::milliseconds kAnswerTime = patience::kSoundServerAnswer;
+  using Server = PulseConnection::Server;
+  static constexpr std::chrono::milliseconds kAnswerTime = PulseConnection::kAnswerTime;
 
   // Starts the main loop and the connection; returns at once.
   explicit PulseOutput(PulseOutputOptions options = {});
@@ -49,12 +43,13 @@ class PulseOutput final : public AudioOutput {
   PulseOutput& operator=(const PulseOutput&) = delete;
 
   // Any thread.
-  Server server() const;
+  Server server() const { return connection_.server(); }
   // Decoder thread: the server's state once it has answered, been found absent or kAnswerTime
   // has passed since the connection began, whichever is first.
-  Server awaitServer();
+  Server awaitServer() { return connection_.awaitServer(); }
 
-  // The stream is made once the server answers (at once when it already has).
+  // Waits for the server as awaitServer() does, and refuses when there is none; else the stream
+  // is made once the server answers (at once when it already has).
   std::string open(int rate, Playout& source) override;
   void close() override;
   bool isOpen() const override;
@@ -73,48 +68,37 @@ class PulseOutput final : public AudioOutput {
   Health health() override;
 
   // The loop's callbacks, on its thread with its lock held (and callbackLock()).
-  std::recursive_mutex& callbackLock() const { return lock_; }
-  void contextChanged();
+  std::recursive_mutex& callbackLock() const { return connection_.lock(); }
   void streamChanged();
   void writeWanted();
   void timingAnswered();
   void ranDry();
-  void reconnectDue();
 
  private:
-  class Locked;
+  using Locked = PulseConnection::Locked;
   struct Position {
     std::uint64_t heard = 0;
     std::uint64_t committed = 0;
   };
   // With the loop's lock held.
-  void connect();
-  void reconnectLater();
-  void dropContext();
+  void serverReady() override;
+  void serverGone() override;
   void makeStream();
   void dropStream();
   Position position() const;
-  void setServer(Server server);
   void wakeDecoder() const;
 
   const PulseOutputOptions options_;
-  pa_threaded_mainloop* loop_ = nullptr;
-  // Taken inside the loop's lock wherever that is held: libpulse's own lock is invisible to
-  // ThreadSanitizer, this one says the same to it. Recursive: a call into libpulse may run a
-  // callback at once, on the calling thread.
-  mutable std::recursive_mutex lock_;
 
-  // Under the loop's lock and lock_ (its callbacks, and any thread that takes them).
-  pa_context* context_ = nullptr;
+  // Under the loop's lock and the connection's own (its callbacks, and any thread that takes
+  // them).
   pa_stream* stream_ = nullptr;
-  pa_time_event* reconnect_ = nullptr;
   Playout* source_ = nullptr;  // set by the first open, the same for good
   bool open_ = false;          // the decoder wants a stream
   bool playing_ = false;       // uncorked, as the window last said
   bool streamReady_ = false;
   // The server wanted more than the ring had: write when frames come. Read without the lock.
   std::atomic<bool> starving_{false};
-  bool everReady_ = false;
   bool lost_ = false;                                 // a stream was lost with its server; Back when one answers
   bool lostToSay_ = false;                            // Lost not yet said by health()
   bool backToSay_ = false;                            // Back not yet said by health()
@@ -127,11 +111,12 @@ class PulseOutput final : public AudioOutput {
   mutable Position last_;  // the last position the server's timing gave
   int rate_ = 0;
 
-  // The server's state, for the decoder's wait (under stateMutex_, not the loop's lock).
-  mutable std::mutex stateMutex_;
-  std::condition_variable stateChanged_;
-  Server server_ = Server::Connecting;
-  std::chrono::steady_clock::time_point connectingSince_;
+  // Last: its loop is stopped (by the destructor, first of all) before anything above goes.
+  PulseConnection connection_;
 };
+
+// The sound server's stream, as the list of outputs makes it; nothing when SDL_AUDIODRIVER names
+// one of SDL's own drivers (the disk driver of the tests, say) other than the sound server's.
+std::unique_ptr<AudioOutput> makePulseOutput(const AudioEngineOptions& options);
 
 }  // namespace ravnel

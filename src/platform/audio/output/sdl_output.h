@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/audio_engine_options.h"
 #include "platform/audio/output/audio_output.h"
 
 namespace ravnel {
@@ -62,5 +63,10 @@ class SdlOutput final : public AudioOutput {
   std::uint64_t calls_ = 0;                         // the callbacks when last looked at
   std::chrono::steady_clock::time_point calledAt_;  // ... and when that count last moved
 };
+
+// SDL's output, as the list of outputs makes it: it serves everywhere.
+inline std::unique_ptr<AudioOutput> makeSdlOutput(const AudioEngineOptions& options) {
+  return std::make_unique<SdlOutput>(options.deviceBufferFrames);
+}
 
 }  // namespace ravnel

@@ -16,9 +16,14 @@ inline constexpr milliseconds kWalkRead{100};
 // window goes at once; a read that returns later touches nothing.
 inline constexpr milliseconds kWalkReadersAtClose{300};
 
-// A read of an MP3 file that has not answered within this: "Cannot play NAME: the file has stopped
-// answering" and the player stops on it; a file from outside is refused with the same words; a
-// tool tip goes without the file's tags.
+// A read of the file playing (or opening) that has not answered within this: the status line says
+// "Waiting for NAME: its drive is not answering", the time stands, and the file plays on from
+// there by itself when the read answers, however long that takes. Nothing gives up on it but the
+// user moving on (another row, Stop, Quit).
+inline constexpr milliseconds kFileLate{1000};
+// A look that does give up on a file (its tags for a tool tip, the check of a file from outside
+// where it asks for a limit): after this "the file has stopped answering", and the tool tip goes
+// without the file's tags.
 inline constexpr milliseconds kFileRead{2000};
 
 // "Add to Playlist" waiting for a folder's listing: after this the status line says "Cannot open

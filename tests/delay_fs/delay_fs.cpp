@@ -2,10 +2,11 @@
 // as a share on a slow network does, and that can be told to stop answering altogether, as a
 // dead server does. For the tests and the benchmarks.
 //
-//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [--tell-fd=N]
-//                   [--follow-links] [-f] [other FUSE options]
+//   ravnel_delay_fs SOURCE MOUNTPOINT [--delay-ms=N] [--read-delay-ms=N] [--no-types] [--direct-io]
+//                   [--tell-fd=N] [--follow-links] [--no-interrupts] [-f] [other FUSE options]
 //
 // --delay-ms      milliseconds before each listing (readdir) and lookup (getattr); default 1
+// --read-delay-ms milliseconds before each read of a file (a server far away); default 0
 // --no-types      listings give no entry types (DT_UNKNOWN), as some file systems do, so every
 //                 entry needs a lookup
 // --direct-io     every read of a file reaches the daemon (no page cache), so a hang is felt at
@@ -14,10 +15,13 @@
 //                 ('a') and that a request began to hang ('w'), so a test waits for events, not times
 // --follow-links  symbolic links are resolved by the server and shown as what they point to, so
 //                 a link to a folder above it is a folder that reports its ancestor's inode
-// SIGUSR1 makes every request hang until SIGUSR2. A hanging request whose caller is being killed
-// (SIGKILL, as every thread gets when its process ends) is given up with EINTR, as NFS and SMB
-// clients give up a killed caller; any other signal leaves it hanging. Without that the kernel
-// would keep a dying process until the share answered.
+// --no-interrupts a hanging request is never given up, even for a caller being killed, as sshfs
+//                 holds a read its server has taken: the caller stays until the share answers
+// SIGUSR1 makes every request hang until SIGUSR2; sent with sigqueue and a value of N > 0, the
+// hang ends by itself N milliseconds later, as a drive that spins up does. A hanging request whose
+// caller is being killed (SIGKILL, as every thread gets when its process ends) is given up with
+// EINTR, as NFS and SMB clients give up a killed caller; any other signal leaves it hanging.
+// Without that the kernel would keep a dying process until the share answered.
 #define FUSE_USE_VERSION 31
 #include <fuse.h>
 
@@ -35,12 +39,15 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
 
 struct Options {
   unsigned delayMs = 1;
+  unsigned readDelayMs = 0;
+  int noInterrupts = 0;
   int noTypes = 0;
   int directIo = 0;
   int tellFd = -1;
@@ -50,6 +57,8 @@ struct Options {
 Options options;
 std::string source;
 std::atomic<bool> hanging{false};
+// When a hang that ends by itself is over (CLOCK_MONOTONIC nanoseconds), or 0 for none.
+std::atomic<long long> hangEndsAt{0};
 
 // One byte to the test; write() is safe in a signal handler.
 void tell(char what) {
@@ -59,10 +68,30 @@ void tell(char what) {
   errno = saved;
 }
 
+long long monotonicNanoseconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);  // safe in a signal handler
+  return static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec;
+}
+
 // The state changes before it is told, so a test that has read 'h' knows every later request hangs.
-void onSignal(int number) {
-  hanging.store(number == SIGUSR1);
-  tell(number == SIGUSR1 ? 'h' : 'a');
+void onSignal(int number, siginfo_t* info, void*) {
+  const bool hang = number == SIGUSR1;
+  const int lastingMs = hang && info && info->si_code == SI_QUEUE ? info->si_value.sival_int : 0;
+  hangEndsAt.store(lastingMs > 0 ? monotonicNanoseconds() + lastingMs * 1000000LL : 0);
+  hanging.store(hang);
+  tell(hang ? 'h' : 'a');
+}
+
+// Ends a hang that was to end by itself, and tells it as SIGUSR2 would.
+void endHangsInTime() {
+  for (;;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    long long endsAt = hangEndsAt.load();
+    if (endsAt != 0 && monotonicNanoseconds() >= endsAt && hangEndsAt.compare_exchange_strong(endsAt, 0) &&
+        hanging.exchange(false))
+      tell('a');
+  }
 }
 
 // True when the calling thread has SIGKILL pending, for itself or its whole process.
@@ -88,7 +117,7 @@ bool callerKilled() {
 bool wait(bool delayed, bool interruptible = false) {
   if (hanging.load()) tell('w');
   while (hanging.load()) {
-    if (fuse_interrupted() && (interruptible || callerKilled())) return false;
+    if (!options.noInterrupts && fuse_interrupted() && (interruptible || callerKilled())) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   if (delayed && options.delayMs) std::this_thread::sleep_for(std::chrono::milliseconds(options.delayMs));
@@ -98,6 +127,7 @@ bool wait(bool delayed, bool interruptible = false) {
 std::string real(const char* path) { return source + path; }
 
 void* init(fuse_conn_info*, fuse_config* config) {
+  std::thread(endHangsInTime).detach();  // here, after FUSE has become the daemon it runs as
   // What a network client caches: a lookup holds for a second.
   config->entry_timeout = 1.0;
   config->attr_timeout = 1.0;
@@ -163,6 +193,7 @@ int open(const char* path, fuse_file_info* file) {
 
 int read(const char*, char* buffer, std::size_t size, off_t offset, fuse_file_info* file) {
   if (!wait(false, true)) return -EINTR;
+  if (options.readDelayMs) std::this_thread::sleep_for(std::chrono::milliseconds(options.readDelayMs));
   const ssize_t got = ::pread(static_cast<int>(file->fh), buffer, size, offset);
   return got < 0 ? -errno : static_cast<int>(got);
 }
@@ -178,9 +209,10 @@ int statfs(const char* path, struct statvfs* info) {
 }
 
 const fuse_opt kOptions[] = {
-    {"--delay-ms=%u", offsetof(Options, delayMs), 0},      {"--no-types", offsetof(Options, noTypes), 1},
-    {"--direct-io", offsetof(Options, directIo), 1},       {"--tell-fd=%d", offsetof(Options, tellFd), 0},
-    {"--follow-links", offsetof(Options, followLinks), 1}, FUSE_OPT_END,
+    {"--delay-ms=%u", offsetof(Options, delayMs), 0},        {"--no-types", offsetof(Options, noTypes), 1},
+    {"--direct-io", offsetof(Options, directIo), 1},         {"--tell-fd=%d", offsetof(Options, tellFd), 0},
+    {"--follow-links", offsetof(Options, followLinks), 1},   {"--read-delay-ms=%u", offsetof(Options, readDelayMs), 0},
+    {"--no-interrupts", offsetof(Options, noInterrupts), 1}, FUSE_OPT_END,
 };
 
 // The first argument that is not an option is the source folder; the rest go to FUSE.
@@ -203,13 +235,14 @@ int main(int argc, char** argv) {
   fuse_args args = FUSE_ARGS_INIT(argc, argv);
   if (fuse_opt_parse(&args, &options, kOptions, takeSource) != 0 || source.empty()) {
     std::fprintf(stderr,
-                 "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--no-types] [--direct-io] [--tell-fd=N] "
-                 "[--follow-links] [FUSE options]\n",
+                 "usage: %s SOURCE MOUNTPOINT [--delay-ms=N] [--read-delay-ms=N] [--no-types] [--direct-io] "
+                 "[--tell-fd=N] [--follow-links] [--no-interrupts] [FUSE options]\n",
                  argv[0]);
     return 2;
   }
   struct sigaction action {};
-  action.sa_handler = onSignal;
+  action.sa_sigaction = onSignal;
+  action.sa_flags = SA_SIGINFO;
   ::sigaction(SIGUSR1, &action, nullptr);
   ::sigaction(SIGUSR2, &action, nullptr);
   ::signal(SIGPIPE, SIG_IGN);  // a test that stopped listening must not end the mount

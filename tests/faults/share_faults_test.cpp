@@ -1,6 +1,6 @@
 // A share that stops answering while one of its files plays, with the real engine behind the
-// window: the status line says so, the next row and Stop do not wait for the share, and the
-// process ends at once.
+// window: the status line says the player waits, an advance to a row there waits and plays it, the
+// next row and Stop do not wait for the share, and the process ends at once.
 #include "engine_form_fixture.h"
 #include "platform/qt/picture_button.h"
 #include "support/test_share.h"
@@ -26,7 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kStalled = "Cannot play long.mp3: the file has stopped answering";
+constexpr const char* kWaiting = "Waiting for long.mp3: its drive is not answering";
 
 int millisecondsSince(Clock::time_point start) { return static_cast<int>((Clock::now() - start) / 1ms); }
 
@@ -48,23 +48,12 @@ class ShareFaults : public EngineFormTest {
     const std::string path(form->playlist().Path1.at(row));
     return waitFor([&] { return engine->fileName() == path && engine->currentPosition() > 0.05; }, limit);
   }
-  // The time stands: what the decoder had read has played, and it waits on the share.
-  bool untilTheTimeStands() {
-    double last = -1;
-    auto movedAt = Clock::now();
-    return waitFor([&] {
-      if (const double now = engine->currentPosition(); now != last) {
-        last = now;
-        movedAt = Clock::now();
-      }
-      return Clock::now() - movedAt > 150ms;
-    });
-  }
-
   TestShare share;
 };
 
-TEST_F(ShareFaults, TheStatusLineSaysSoAndNeitherTheNextRowNorStopWaitsForTheShare) {
+// The share hangs for good: the status line says the player waits, and the next row and Stop are
+// done at all only because they did not wait for the share.
+TEST_F(ShareFaults, TheStatusLineSaysItWaitsAndNeitherTheNextRowNorStopWaitsForTheShare) {
   openWithEngine();
   addRow(share.longFile());
   addRow(copyFixture("steps-300-600-900.mp3", "local.mp3"));
@@ -74,28 +63,49 @@ TEST_F(ShareFaults, TheStatusLineSaysSoAndNeitherTheNextRowNorStopWaitsForTheSha
   ASSERT_TRUE(rowPlays(0)) << status().toStdString();
   share.hang();
   const auto hung = Clock::now();
-  ASSERT_TRUE(waitFor([&] { return status() == kStalled; }, 10000)) << status().toStdString();
+  ASSERT_TRUE(waitFor([&] { return status() == kWaiting; })) << status().toStdString();
   const int toMessage = millisecondsSince(hung);
   RecordProperty("hang_to_message_ms", toMessage);
   std::cout << "the status line said so " << toMessage << " ms after the share hung\n";
+  auto asked = Clock::now();
   enterOn(1);
-  ASSERT_TRUE(rowPlays(1, 5000)) << status().toStdString();
+  ASSERT_TRUE(rowPlays(1)) << status().toStdString();
+  RecordProperty("next_row_ms", millisecondsSince(asked));
+  std::cout << "the next row playing: " << millisecondsSince(asked) << " ms\n";
 
-  // Again, and this time Stop and the next row come while the decoder still waits on the share.
+  // Again, and this time Stop, then the next row.
   share.answerAgain();
   enterOn(0);
   ASSERT_TRUE(rowPlays(0)) << status().toStdString();
   share.hang();
-  ASSERT_TRUE(untilTheTimeStands());
-  ASSERT_NE(status(), kStalled) << "too late: the decoder has already given up on its own";
-  const auto stopped = Clock::now();
+  ASSERT_TRUE(waitFor([&] { return status() == kWaiting; })) << status().toStdString();
+  asked = Clock::now();
   QTest::mouseClick(control<PictureButton>("Image6"), Qt::LeftButton);
+  ASSERT_TRUE(waitFor([&] { return status() == "Stopped"; })) << status().toStdString();
+  RecordProperty("stop_ms", millisecondsSince(asked));
+  std::cout << "stopped: " << millisecondsSince(asked) << " ms\n";
   enterOn(1);
-  ASSERT_TRUE(rowPlays(1, 5000)) << status().toStdString();
-  const int toNextRow = millisecondsSince(stopped);
-  RecordProperty("stop_to_next_row_ms", toNextRow);
-  std::cout << "Stop, then the next row playing: " << toNextRow << " ms\n";
-  EXPECT_LT(toNextRow, 1000);  // not the 2 s a read waits before the decoder gives up on its own
+  ASSERT_TRUE(rowPlays(1)) << status().toStdString();
+  EXPECT_EQ(status(), "Playing");
+  expectPlaylistWhole();
+}
+
+// The row after the one that ends is on a share that is still waking: the advance waits for it,
+// says so, and plays it when it answers; it neither stops nor skips.
+TEST_F(ShareFaults, AnAdvanceToARowOnASleepingSharePlaysItWhenTheShareAnswers) {
+  openWithEngine();
+  addRow(copyFixture("steps-300-600-900.mp3", "local.mp3"));
+  addRow(share.longFile());
+  form->refreshPlaylist();
+
+  share.hang();
+  enterOn(0);
+  ASSERT_TRUE(rowPlays(0)) << status().toStdString();
+  ASSERT_TRUE(waitFor([&] { return form->PlayingIndex == 1 && status() == kWaiting; }))
+      << "row " << form->PlayingIndex << ": " << status().toStdString();
+  share.answerAgain();
+  ASSERT_TRUE(rowPlays(1)) << status().toStdString();
+  EXPECT_EQ(form->PlayingIndex, 1);
   EXPECT_EQ(status(), "Playing");
   expectPlaylistWhole();
 }
@@ -170,10 +180,10 @@ TEST_F(ShareFaults, TheProcessEndsAtOnceWhileItsFileIsOnAHungShare) {
   }
   ::close(out[0]);
   ::close(in[1]);
+  // Ended at all: the share still hangs, and one that waited for it would not end.
   RecordProperty("exit_ms", milliseconds);
   std::cout << "ended " << milliseconds << " ms after the engine began to close\n";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  EXPECT_LT(milliseconds, 5000);  // about 0.1 s; one that waited for the share would not end at all
 }
 
 }  // namespace

@@ -28,9 +28,11 @@ namespace ravnel::testing {
 
 struct DelayFsSettings {
   int delayMs = 1;
-  bool noTypes = false;      // listings without entry types: every entry needs a lookup
-  bool directIo = false;     // every read of a file reaches the daemon (no page cache): a hang is felt at once
-  bool followLinks = false;  // links shown as what they point to: a link up is a folder loop
+  bool noTypes = false;       // listings without entry types: every entry needs a lookup
+  bool directIo = false;      // every read of a file reaches the daemon (no page cache): a hang is felt at once
+  bool followLinks = false;   // links shown as what they point to: a link up is a folder loop
+  int readDelayMs = 0;        // before every read of a file: a server far away
+  bool noInterrupts = false;  // a hung request holds even a caller being killed, as sshfs does
 };
 
 class DelayFsMount {
@@ -69,6 +71,8 @@ class DelayFsMount {
     if (settings.noTypes) args.push_back("--no-types");
     if (settings.directIo) args.push_back("--direct-io");
     if (settings.followLinks) args.push_back("--follow-links");
+    if (settings.readDelayMs > 0) args.push_back("--read-delay-ms=" + std::to_string(settings.readDelayMs));
+    if (settings.noInterrupts) args.push_back("--no-interrupts");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -116,12 +120,23 @@ class DelayFsMount {
   const std::string& error() const { return error_; }
   bool ok() const { return error_.empty(); }
 
-  // Makes every later request hang; false if the daemon did not say within 10 s that it does.
-  bool hang() {
+  // Makes every later request hang, for good or (with `lasting`) until the daemon answers again by
+  // itself that long after; false if it did not say within 10 s that it hangs.
+  bool hang(std::chrono::milliseconds lasting = std::chrono::milliseconds(0)) {
     hungBefore_ = seen_['w'];
+    answeredBefore_ = seen_['a'];
     const int target = seen_['h'] + 1;
-    signal(SIGUSR1);
+    if (daemon_ > 0) {
+      sigval value{};
+      value.sival_int = static_cast<int>(lasting.count());
+      ::sigqueue(daemon_, SIGUSR1, value);
+    }
     return awaitTold('h', target);
+  }
+  // True once the daemon has answered again since hang() (a hang that ends by itself), false if
+  // it did not within `limit`.
+  bool awaitAnswering(std::chrono::seconds limit = std::chrono::seconds(10)) {
+    return awaitTold('a', answeredBefore_ + 1, limit);
   }
   // Answers again, the held requests included.
   bool answerAgain() {
@@ -175,8 +190,8 @@ class DelayFsMount {
   }
 
   // Reads what the daemon told until it has said `what` `count` times in all.
-  bool awaitTold(char what, int count) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  bool awaitTold(char what, int count, std::chrono::seconds limit = std::chrono::seconds(10)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (seen_[what] < count) {
       const auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
@@ -198,6 +213,7 @@ class DelayFsMount {
   int told_ = -1;             // the pipe's end the daemon tells on
   std::map<char, int> seen_;  // what it told so far, by byte
   int hungBefore_ = 0;        // requests held before the last hang()
+  int answeredBefore_ = 0;    // answers again before the last hang()
 };
 
 }  // namespace ravnel::testing

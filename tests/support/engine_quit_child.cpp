@@ -1,6 +1,6 @@
 // The player's end while the share of its file hangs, in a process of its own: plays the file
-// given and says "playing"; told on stdin that the share hangs, waits until the time stands (the
-// decoder is waiting on the share), says "closing", destroys the engine and leaves main the usual
+// given and says "playing"; told on stdin that the share hangs, waits until the engine says it is
+// waiting for the share, says "closing", destroys the engine and leaves main the usual
 // way. A test times the rest.
 #include <chrono>
 #include <cstdio>
@@ -12,7 +12,6 @@
 #include "platform/audio/audio_test_support.h"
 
 int main(int argc, char** argv) {
-  using Clock = std::chrono::steady_clock;
   if (argc != 2) return 64;
   ::setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
   ravnel::testing::WindowQueue queue;
@@ -26,17 +25,9 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   char told[16];
   if (!std::fgets(told, sizeof told, stdin)) return 2;
-  double last = -1;
-  auto movedAt = Clock::now();
-  const bool stands = queue.waitUntil(
-      [&] {
-        if (const double now = engine->currentPosition(); now != last) {
-          last = now;
-          movedAt = Clock::now();
-        }
-        return Clock::now() - movedAt > std::chrono::milliseconds(150);
-      },
-      std::chrono::seconds(10));
+  // The decoder says it waits on the share once a read has been late for a while.
+  const bool stands =
+      queue.waitUntil([&] { return engine->statusText().rfind("Waiting for ", 0) == 0; }, std::chrono::seconds(30));
   if (!stands) return 3;
   std::printf("closing\n");
   std::fflush(stdout);

@@ -1,6 +1,7 @@
 #pragma once
 // A share for the engine's tests: the delay file system over a folder holding a long MP3 file,
 // every read reaching the daemon, so that hanging it is felt at the very next read.
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -18,7 +19,8 @@ class TestShare {
   // Why the machine cannot mount it (the test skips), or "". A mount that fails all the same
   // fails the test.
   static std::string unavailable() { return DelayFsMount::unavailable(); }
-  bool mount() {
+  // Every read reaches the daemon whatever `settings` say.
+  bool mount(DelayFsSettings settings = {}) {
     std::filesystem::create_directories(source_);
     std::filesystem::create_directories(point_);
     // A fixture with no length header, many times over: two minutes of audio, far more than any
@@ -29,7 +31,6 @@ class TestShare {
     const std::string bytes((std::istreambuf_iterator<char>(tone)), std::istreambuf_iterator<char>());
     for (int i = 0; i < 40; ++i) out << bytes;
     out.close();
-    DelayFsSettings settings;
     settings.directIo = true;
     mount_ = std::make_unique<DelayFsMount>(source_, point_, settings);
     EXPECT_TRUE(mount_->ok()) << mount_->error();
@@ -38,7 +39,11 @@ class TestShare {
   ~TestShare() { mount_.reset(); }
 
   std::string longFile() const { return point_ + "/long.mp3"; }
-  void hang() { mount_->hang(); }
+  std::string point() const { return point_; }
+  // For good, or until it answers again by itself `lasting` later.
+  void hang(std::chrono::milliseconds lasting = std::chrono::milliseconds(0)) { mount_->hang(lasting); }
+  // True once a hang that ends by itself has ended.
+  bool awaitAnswering() { return mount_ && mount_->awaitAnswering(); }
   void answerAgain() {
     if (mount_) mount_->answerAgain();
   }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/audio/output/output_choice.h"
+#include "text/paths.h"
 
 namespace ravnel {
 
@@ -52,6 +53,9 @@ void AudioEngine::setVolume(double volume) {
 
 std::string AudioEngine::statusText() const {
   if (!errorText_.empty()) return errorText_;
+  // Paused or stopped, the wait is not what the user hears.
+  if (waitingFor_ != 0 && waitingFor_ == openSerial_ && playState_ == PlayState::Playing)
+    return "Waiting for " + lastComponent(fileName_) + ": its drive is not answering";
   switch (deviceTrouble_) {
     case DeviceTrouble::Stalled:
       return "No sound: the audio output has stopped responding";

@@ -34,6 +34,8 @@
 // like any new file, report their reason in statusText() and stop; they never deliver EndOfStream, so a playlist of
 // broken rows rests on the first one instead of racing through them. A file that plays and then breaks (truncated,
 // damaged further on, cut short while playing) ends where its audio ends and delivers EndOfStream.
+// A file whose reads answer late (a share's drive waking) is waited for as long as it takes: the
+// status says so, the time stands where the sound stopped, and it plays on from there by itself.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,7 +107,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   void openFailed(std::uint64_t openSerial, std::string text) override;
   void deviceFailed(std::uint64_t commandSerial, std::string text) override;
   void decodeFailed(std::uint64_t positionSerial, std::string text) override;
-  void fileStalled(std::uint64_t openSerial, std::string text) override;
+  void fileWaiting(std::uint64_t openSerial, bool waiting) override;
   void endOfStream(std::uint64_t positionSerial) override;
   void drained(std::uint64_t positionSerial) override;
   void lengthFound(std::uint64_t openSerial, double seconds) override;
@@ -136,7 +138,8 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   bool resumeAfterLoss_ = false;  // the next Play goes on from lostAt_ on the output opened anew
   bool playAfterLoss_ = false;    // ... and the output's return plays by itself: it was playing
   double lostAt_ = 0.0;
-  double hintSeconds_ = 0.0;  // position to report until the decoder has caught up
+  double hintSeconds_ = 0.0;      // position to report until the decoder has caught up
+  std::uint64_t waitingFor_ = 0;  // the open serial of a file whose read is late, or 0
   std::uint64_t commandSerial_ = 0;
   std::uint64_t openSerial_ = 0;
   std::uint64_t positionSerial_ = 0;

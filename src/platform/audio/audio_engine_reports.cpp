@@ -104,10 +104,16 @@ void AudioEngine::decodeFailed(std::uint64_t positionSerial, std::string text) {
   post([this, positionSerial, text = std::move(text)]() mutable { onDecodeFailed(positionSerial, std::move(text)); });
 }
 
-// Like a file that cannot be opened: the player stops on it and says why; Play tries it again.
-void AudioEngine::fileStalled(std::uint64_t openSerial, std::string text) {
-  post([this, openSerial, text = std::move(text)]() mutable {
-    if (openSerial == openSerial_) onCannotStart(std::move(text), false);
+// A state, not an error: the status line says so while it lasts, and nothing else changes.
+void AudioEngine::fileWaiting(std::uint64_t openSerial, bool waiting) {
+  post([this, openSerial, waiting] {
+    if (waiting)
+      waitingFor_ = openSerial;
+    else if (waitingFor_ != openSerial)
+      return;
+    else
+      waitingFor_ = 0;
+    fireStatus();
   });
 }
 

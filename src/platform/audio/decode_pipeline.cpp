@@ -165,13 +165,14 @@ std::string DecodePipeline::cannotPlay(const std::string& reason) const {
 }
 
 bool DecodePipeline::openFile(std::uint64_t openSerial) {
+  openSerial_ = openSerial;  // a read that waits says so for this file
   std::string reason = decoder_.open(path_);
   // A file only counts as playable once it has given some audio.
   bool ended = false;
   while (reason.empty() && input_.empty() && !ended) {
     const Mp3Decoder::Result result = decoder_.read(input_, kDecodeFrames);
     ended = result == Mp3Decoder::Result::Done || result == Mp3Decoder::Result::Failed;
-    if (ended && input_.empty()) reason = decoder_.stalled() ? decoder_.failure() : "not an MP3 file";
+    if (ended && input_.empty()) reason = "not an MP3 file";
   }
   if (decoder_.givenUp()) {
     closeFile();  // the command that gave it up says what comes next
@@ -184,7 +185,6 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   }
   fileState_ = FileState::Decoding;
   decodeDone_ = ended;
-  openSerial_ = openSerial;
   statedLength_ = decoder_.durationSeconds();
   lengthSettled_ = false;
   lengthScan_.reset();
@@ -245,8 +245,7 @@ bool DecodePipeline::commandWaitsOnFile() const {
 }
 
 bool DecodePipeline::dropLostFile() {
-  if (!decoder_.stalled() && !decoder_.givenUp()) return false;
-  if (decoder_.stalled()) reports_.fileStalled(openSerial_, cannotPlay(decoder_.failure()));
+  if (!decoder_.givenUp()) return false;
   closeFile();
   return true;
 }

@@ -54,9 +54,10 @@ class DecodePipeline {
     virtual void openFailed(std::uint64_t openSerial, std::string text) = 0;
     virtual void deviceFailed(std::uint64_t commandSerial, std::string text) = 0;
     virtual void decodeFailed(std::uint64_t positionSerial, std::string text) = 0;
-    // The file stopped answering as it played (a hung share): it has been closed, left to its
-    // reader; it did not end, so nothing follows it.
-    virtual void fileStalled(std::uint64_t openSerial, std::string text) = 0;
+    // A read of the file (its open, or as it plays) has not answered for a while (a share whose
+    // drive sleeps, or whose server has gone): true while the decoder waits for it, false once
+    // the wait is over. Nothing is given up for it; the file plays on when the read answers.
+    virtual void fileWaiting(std::uint64_t openSerial, bool waiting) = 0;
     virtual void endOfStream(std::uint64_t positionSerial) = 0;
     virtual void drained(std::uint64_t positionSerial) = 0;
     // The file's length is not what its header said (see checkLength).
@@ -112,8 +113,7 @@ class DecodePipeline {
   void stopDecoding(Mp3Decoder::Result result);
   // A read that waits gives up for these: a command that drops or rewinds the file, or quitting.
   bool commandWaitsOnFile() const;
-  // The file stopped answering, or was given up for such a command: closed, and the former
-  // reported. True when either happened.
+  // The file was given up for such a command: closed. True when it was.
   bool dropLostFile();
   void checkEnd();
   void checkOutput();
@@ -138,7 +138,8 @@ class DecodePipeline {
   Segment segment_;
 
   // Decoder thread only.
-  Mp3Decoder decoder_{[this] { return commandWaitsOnFile(); }};
+  Mp3Decoder decoder_{[this] { return commandWaitsOnFile(); },
+                      [this](bool late) { reports_.fileWaiting(openSerial_, late); }};
   FormatConverter converter_;         // the file's format to the output's
   bool converterNeedsRenew_ = false;  // the file changed format: replace the stream once drained
   bool converterHeld_ = false;        // the file's input is all in converter_, its last frames held back

@@ -103,8 +103,8 @@ void serve(const std::shared_ptr<GuardedFile::Shared>& shared) {
 
 }  // namespace
 
-GuardedFile::GuardedFile(const std::string& path, GiveUp giveUp, std::chrono::milliseconds patience)
-    : giveUp_(std::move(giveUp)), patience_(patience), shared_(std::make_shared<Shared>()) {
+GuardedFile::GuardedFile(const std::string& path, GiveUp giveUp, std::chrono::milliseconds patience, Late late)
+    : giveUp_(std::move(giveUp)), patience_(patience), late_(std::move(late)), shared_(std::make_shared<Shared>()) {
   shared_->job = Shared::Job::Open;
   shared_->path = path;
   try {
@@ -131,27 +131,47 @@ GuardedFile::~GuardedFile() {
 }
 
 bool GuardedFile::await() {
-  const auto deadline = std::chrono::steady_clock::now() + patience_;
+  using Clock = std::chrono::steady_clock;
+  using Duration = Clock::duration;
+  const auto start = Clock::now();
+  const bool limited = patience_ != kNoLimit;
+  const auto deadline = limited ? start + patience_ : Clock::time_point::max();
+  bool late = false;
   std::unique_lock lock(shared_->mutex);
+  // The late hook hears the end of a wait it heard begin, however the wait ends.
+  const auto ended = [&](Status status) {
+    if (status != Status::Open) status_ = status;
+    if (late) {
+      lock.unlock();
+      late_(false);
+      lock.lock();
+    }
+    return status == Status::Open;
+  };
   for (;;) {
-    const auto now = std::chrono::steady_clock::now();
-    const auto slice =
-        giveUp_ ? std::min<std::chrono::steady_clock::duration>(kGiveUpPoll, deadline - now) : deadline - now;
-    if (shared_->wake.wait_for(lock, slice, [&] { return shared_->done; })) break;
-    if (std::chrono::steady_clock::now() >= deadline) {
-      status_ = Status::Stalled;
-      return false;
+    const auto now = Clock::now();
+    Duration slice = Duration::max();
+    if (limited) slice = deadline - now;
+    if (giveUp_) slice = std::min<Duration>(slice, kGiveUpPoll);
+    if (late_ && !late) slice = std::min<Duration>(slice, start + patience::kFileLate - now);
+    if (slice == Duration::max()) shared_->wake.wait(lock, [&] { return shared_->done; });
+    if (shared_->done || shared_->wake.wait_for(lock, slice, [&] { return shared_->done; })) break;
+    if (limited && Clock::now() >= deadline) return ended(Status::Stalled);
+    if (late_ && !late && Clock::now() >= start + patience::kFileLate) {
+      late = true;
+      lock.unlock();
+      late_(true);
+      lock.lock();
+      if (shared_->done) break;
     }
     if (giveUp_) {
       lock.unlock();
       const bool stop = giveUp_();
       lock.lock();
-      if (stop && !shared_->done) {
-        status_ = Status::GivenUp;
-        return false;
-      }
+      if (stop && !shared_->done) return ended(Status::GivenUp);
     }
   }
+  ended(Status::Open);
   shared_->job = Shared::Job::None;
   shared_->done = false;
   if (shared_->error != 0) {

@@ -1,10 +1,12 @@
 #pragma once
 // A file opened and read on a thread of its own, so that a call that never returns (a share whose
-// server has gone) costs the caller a bounded wait instead of its thread. The caller waits for
-// each answer at most `patience`, and less when its give-up test says so; after either the file is
-// dead to it, and the reader thread is left behind holding only its own state and the descriptor,
-// which it closes once the stuck call returns. Reads are served from a block read ahead, so the
-// small reads of a decoder cost one hand-over per block, and a scan few (see guarded_file.cpp).
+// server has gone) costs the caller a wait it can end instead of its thread. The caller waits for
+// each answer at most `patience` (or for as long as the file takes, with kNoLimit), and less when
+// its give-up test says so; after either the file is dead to it, and the reader thread is left
+// behind holding only its own state and the descriptor, which it closes once the stuck call
+// returns. A wait that goes on past patience::kFileLate is told to the caller's late hook, and so
+// is its end. Reads are served from a block read ahead, so the small reads of a decoder cost one
+// hand-over per block, and a scan few (see guarded_file.cpp).
 #include <sys/types.h>
 
 #include <chrono>
@@ -21,8 +23,13 @@ class GuardedFile {
  public:
   // Polled on the caller's thread while it waits: true ends the wait at once.
   using GiveUp = std::function<bool()>;
+  // Told on the caller's thread: true once a wait has gone on for patience::kFileLate, false when
+  // that wait ends, answered or not.
+  using Late = std::function<void(bool late)>;
   // A share that still answers answers within this.
   static constexpr std::chrono::milliseconds kPatience = patience::kFileRead;
+  // Waits for as long as the file takes: only the give-up test ends a wait (slow is not dead).
+  static constexpr std::chrono::milliseconds kNoLimit = std::chrono::milliseconds::max();
 
   enum class Status {
     Open,
@@ -34,7 +41,8 @@ class GuardedFile {
 
   // Opens a regular file for reading (O_NONBLOCK, so a FIFO cannot block the open itself) and
   // reads its first block.
-  explicit GuardedFile(const std::string& path, GiveUp giveUp = {}, std::chrono::milliseconds patience = kPatience);
+  explicit GuardedFile(const std::string& path, GiveUp giveUp = {}, std::chrono::milliseconds patience = kPatience,
+                       Late late = {});
   ~GuardedFile();
   GuardedFile(const GuardedFile&) = delete;
   GuardedFile& operator=(const GuardedFile&) = delete;
@@ -63,6 +71,7 @@ class GuardedFile {
 
   const GiveUp giveUp_;
   const std::chrono::milliseconds patience_;
+  const Late late_;
   std::shared_ptr<Shared> shared_;
   Status status_ = Status::Open;
   int error_ = 0;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 namespace ravnel {
 namespace {
@@ -44,7 +45,8 @@ off_t Mp3Decoder::seekHook(void* self, off_t offset, int whence) {
   return at < 0 ? at : at - decoder->skip_;
 }
 
-Mp3Decoder::Mp3Decoder(GuardedFile::GiveUp giveUp) : giveUp_(std::move(giveUp)) {
+Mp3Decoder::Mp3Decoder(GuardedFile::GiveUp giveUp, GuardedFile::Late late)
+    : giveUp_(std::move(giveUp)), late_(std::move(late)) {
   static std::once_flag initialised;
   std::call_once(initialised, [] { mpg123_init(); });
   handle_ = mpg123_new(nullptr, nullptr);
@@ -71,7 +73,7 @@ std::string Mp3Decoder::open(const std::string& path) {
   close();
   givenUp_ = false;
   if (!handle_) return "the decoder could not start";
-  auto file = std::make_unique<GuardedFile>(path, giveUp_);
+  auto file = std::make_unique<GuardedFile>(path, giveUp_, GuardedFile::kNoLimit, late_);
   switch (file->status()) {
     case GuardedFile::Status::Open:
       break;
@@ -79,7 +81,7 @@ std::string Mp3Decoder::open(const std::string& path) {
       return file->error() == ENOENT ? "file not found" : errnoText(file->error());
     case GuardedFile::Status::NotAFile:
       return "not a file";
-    case GuardedFile::Status::Stalled:
+    case GuardedFile::Status::Stalled:  // not without a limit; worded all the same
       return "the file has stopped answering";
     case GuardedFile::Status::GivenUp:
       givenUp_ = true;

@@ -16,9 +16,11 @@ namespace ravnel {
 
 class Mp3Decoder {
  public:
-  // `giveUp` is asked, on the decoding thread, while a read of the file waits: true abandons the
-  // file (see GuardedFile), and the call that read fails with givenUp().
-  explicit Mp3Decoder(GuardedFile::GiveUp giveUp = {});
+  // A read of the file waits for as long as the file takes (a share that answers late is slow, not
+  // dead). `giveUp` is asked, on the decoding thread, while a read waits: true abandons the file
+  // (see GuardedFile), and the call that read fails with givenUp(). `late` hears of a read that
+  // has not answered for a while, and of its end.
+  explicit Mp3Decoder(GuardedFile::GiveUp giveUp = {}, GuardedFile::Late late = {});
   ~Mp3Decoder();
   Mp3Decoder(const Mp3Decoder&) = delete;
   Mp3Decoder& operator=(const Mp3Decoder&) = delete;
@@ -32,8 +34,6 @@ class Mp3Decoder {
   off_t fileBytes() const { return file_ ? file_->size() : 0; }
   // The last open, read or seek ended because the give-up test said so, not because of the file.
   bool givenUp() const { return givenUp_; }
-  // The file has stopped answering (see GuardedFile): it is no use reading it further.
-  bool stalled() const { return file_ && file_->status() == GuardedFile::Status::Stalled; }
 
   int rate() const { return rate_; }
   int channels() const { return channels_; }
@@ -62,7 +62,7 @@ class Mp3Decoder {
   double seek(double seconds);
 
  private:
-  // Why the file itself let the decoder down (stalled, given up); "" when it did not.
+  // Why the reads let the decoder down (given up); "" when they did not.
   std::string fileTrouble();
   std::string formatFailure();
   // mpg123's reader: file_, from skip_ on.
@@ -70,6 +70,7 @@ class Mp3Decoder {
   static off_t seekHook(void* self, off_t offset, int whence);
 
   const GuardedFile::GiveUp giveUp_;
+  const GuardedFile::Late late_;
   mpg123_handle_struct* handle_ = nullptr;
   std::unique_ptr<GuardedFile> file_;
   off_t skip_ = 0;  // bytes of the file mpg123 is not shown: the header of a tag that lies

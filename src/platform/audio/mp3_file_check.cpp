@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <array>
+#include <utility>
 
 #include "platform/audio/guarded_file.h"
 
@@ -18,10 +19,11 @@ bool isFrameHeader(const unsigned char* b) {
 
 }  // namespace
 
-std::optional<std::string> whyNotAnMp3File(const std::string& path) {
+std::optional<std::string> whyNotAnMp3File(const std::string& path, std::chrono::milliseconds patience,
+                                           GuardedFile::GiveUp giveUp) {
   // Read on a reader of its own: a file on a hung share costs the caller the reader's patience,
   // not its thread.
-  GuardedFile file(path);
+  GuardedFile file(path, std::move(giveUp), patience);
   std::array<unsigned char, 4096> head{};
   const ssize_t got = file.isOpen() ? file.read(head.data(), head.size()) : -1;
   std::optional<std::string> problem;
@@ -30,6 +32,8 @@ std::optional<std::string> whyNotAnMp3File(const std::string& path) {
                                      : std::string("cannot be read: ") + std::strerror(file.error());
   } else if (file.status() == GuardedFile::Status::NotAFile) {
     problem = "not a regular file";
+  } else if (file.status() == GuardedFile::Status::GivenUp) {
+    problem = "given up";
   } else if (!file.isOpen()) {
     problem = "the file has stopped answering";
   } else if (got == 0) {

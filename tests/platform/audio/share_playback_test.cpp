@@ -1,6 +1,7 @@
 // The engine playing a file from a share that stops answering (the delay file system, hung): it
-// says so within a few seconds and stops; another file, Stop and the engine's end do not wait for
-// the share, and the read left stuck there touches nothing when it returns.
+// says it waits and plays on from the same place when the share answers, however late; another
+// file, Stop and the engine's end do not wait for the share, and the read left stuck there touches
+// nothing when it returns.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "audio_test_support.h"
@@ -24,7 +26,7 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using PlayState = MediaPlayer::PlayState;
 
-constexpr const char* kStalled = "Cannot play long.mp3: the file has stopped answering";
+constexpr const char* kWaiting = "Waiting for long.mp3: its drive is not answering";
 
 int millisecondsSince(Clock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
@@ -53,28 +55,13 @@ class SharePlayback : public ::testing::Test {
     engine_->setFileName(share_.longFile());
     EXPECT_TRUE(queue_.waitUntil([&] { return engine_->currentPosition() > 0.3; })) << engine_->statusText();
     share_.hang();
-    hungAt_ = Clock::now();
     return *engine_;
-  }
-  // The time stands: what the decoder had read has played, and it waits on the share.
-  bool untilTheTimeStands() {
-    double last = -1;
-    auto movedAt = Clock::now();
-    return queue_.waitUntil(
-        [&] {
-          if (const double now = engine_->currentPosition(); now != last) {
-            last = now;
-            movedAt = Clock::now();
-          }
-          return Clock::now() - movedAt > 150ms;
-        },
-        10s);
   }
   bool waitForStatus(const std::string& text, std::chrono::milliseconds limit = 10s) {
     return queue_.waitUntil([&] { return engine_->statusText() == text; }, limit);
   }
   bool localPlays() {
-    return queue_.waitUntil([&] { return engine_->fileName() == local_ && engine_->currentPosition() > 0.05; }, 5s);
+    return queue_.waitUntil([&] { return engine_->fileName() == local_ && engine_->currentPosition() > 0.05; }, 10s);
   }
 
   testing::TestShare share_;
@@ -82,26 +69,57 @@ class SharePlayback : public ::testing::Test {
   std::string local_;
   testing::WindowQueue queue_;
   std::unique_ptr<AudioEngine> engine_;
-  Clock::time_point hungAt_;
 };
 
-TEST_F(SharePlayback, AFileWhoseShareStopsAnsweringIsReportedAndPlayTriesItAgain) {
-  AudioEngine& engine = playUntilTheShareHangs();
-  ASSERT_TRUE(waitForStatus(kStalled)) << engine.statusText();
-  const int toMessage = millisecondsSince(hungAt_);
-  RecordProperty("hang_to_message_ms", toMessage);
-  std::cout << "said so " << toMessage << " ms after the share hung\n";
-  EXPECT_EQ(engine.playState(), PlayState::Stopped);
+// A share whose drive sleeps: the sound stops where the reads stopped, the status says the engine
+// waits, the time stands, and when the drive answers the file plays on from the same place by
+// itself, nothing opened again.
+TEST_F(SharePlayback, AStallThatEndsPlaysOnFromWhereTheSoundStopped) {
+  engine_ = std::make_unique<AudioEngine>(queue_.dispatcher());
+  int opens = 0;
+  MediaPlayer::Listener listener;
+  listener.openStateChange = [&] { ++opens; };
+  engine_->setListener(listener);
+  engine_->setFileName(share_.longFile());
+  ASSERT_TRUE(queue_.waitUntil([&] { return engine_->currentPosition() > 0.3; })) << engine_->statusText();
+  ASSERT_EQ(opens, 1);
+  share_.hang(3s);  // answers again by itself: longer than the ring holds and than the patience
+  ASSERT_TRUE(waitForStatus(kWaiting)) << engine_->statusText();
+  const double stoodAt = engine_->currentPosition();
+  // While it waits, the time stands and the engine still plays.
+  bool stood = true;
+  ASSERT_TRUE(queue_.waitUntil([&] {
+    if (engine_->statusText() == kWaiting) stood = stood && engine_->currentPosition() == stoodAt;
+    return engine_->statusText() != kWaiting;
+  })) << "still waiting after the share answered";
+  EXPECT_TRUE(stood) << "the time moved while nothing was heard";
+  EXPECT_TRUE(share_.awaitAnswering());
+  EXPECT_EQ(engine_->statusText(), "Playing");
+  EXPECT_EQ(engine_->playState(), PlayState::Playing);
+  // On from where it stood: never back, and the first step after is a small one.
+  double first = -1;
+  ASSERT_TRUE(queue_.waitUntil([&] {
+    const double now = engine_->currentPosition();
+    if (first < 0 && now != stoodAt) first = now;
+    return now > stoodAt + 0.3;
+  })) << engine_->statusText();
+  EXPECT_GT(first, stoodAt);
+  EXPECT_LT(first, stoodAt + 0.5);
+  EXPECT_EQ(opens, 1) << "the file was opened again";
+}
 
-  // While it still hangs, Play waits on the share no longer than the first time did.
-  engine.play();
-  ASSERT_TRUE(queue_.waitUntil([&] { return engine.playState() == PlayState::Playing; }));
-  ASSERT_TRUE(waitForStatus(kStalled)) << engine.statusText();
-
+// A file whose first read comes late (a disk waking as its row is opened) is waited for and
+// plays from its start when the share answers.
+TEST_F(SharePlayback, AFileOpenedWhileItsShareSleepsPlaysWhenItAnswers) {
+  engine_ = std::make_unique<AudioEngine>(queue_.dispatcher());
+  share_.hang();
+  engine_->setFileName(share_.longFile());
+  ASSERT_TRUE(waitForStatus(kWaiting)) << engine_->statusText();
+  EXPECT_EQ(engine_->playState(), PlayState::Playing);
+  EXPECT_EQ(engine_->currentPosition(), 0.0);
   share_.answerAgain();
-  engine.play();
-  EXPECT_TRUE(queue_.waitUntil([&] { return engine.currentPosition() > 0.2; })) << engine.statusText();
-  EXPECT_EQ(engine.statusText(), "Playing");
+  ASSERT_TRUE(queue_.waitUntil([&] { return engine_->currentPosition() > 0.2; })) << engine_->statusText();
+  EXPECT_EQ(engine_->statusText(), "Playing");
 }
 
 // What is asked of the engine while its decoder waits on the hung share, and what shows it was
@@ -111,6 +129,7 @@ struct WhileItHangs {
   const char* name;
   std::function<bool(SharePlaybackWhileItHangs&, AudioEngine&)> act;
 };
+void PrintTo(const WhileItHangs& act, std::ostream* out) { *out << act.name; }
 
 class SharePlaybackWhileItHangs : public SharePlayback, public ::testing::WithParamInterface<WhileItHangs> {
  public:
@@ -121,17 +140,16 @@ class SharePlaybackWhileItHangs : public SharePlayback, public ::testing::WithPa
   testing::TestShare& share() { return share_; }
 };
 
-TEST_P(SharePlaybackWhileItHangs, AnswersAtOnce) {
+// The share hangs for good: an act that is done at all did not wait for it. How long it took is
+// recorded; the bound is only where the test gives up.
+TEST_P(SharePlaybackWhileItHangs, AnswersWithoutTheShare) {
   AudioEngine& engine = playUntilTheShareHangs();
-  ASSERT_TRUE(untilTheTimeStands());
-  ASSERT_NE(engine.statusText(), kStalled) << "too late: the decoder has already given up on its own";
+  ASSERT_TRUE(waitForStatus(kWaiting)) << engine.statusText();
   const auto asked = Clock::now();
   ASSERT_TRUE(GetParam().act(*this, engine)) << (engine_ ? engine.statusText() : "");
   const int answered = millisecondsSince(asked);
   RecordProperty("answer_ms", answered);
   std::cout << GetParam().name << ": " << answered << " ms\n";
-  // Well under the 2 s a read may wait for the share before the decoder gives up on its own.
-  EXPECT_LT(answered, 1000);
 }
 
 const WhileItHangs kWhileItHangs[] = {
@@ -150,7 +168,7 @@ const WhileItHangs kWhileItHangs[] = {
     {"TheEngineEnds",
      [](SharePlaybackWhileItHangs& test, AudioEngine&) {
        auto ended = std::async(std::launch::async, [&] { test.endEngine(); });
-       if (ended.wait_for(10s) == std::future_status::ready) return true;
+       if (ended.wait_for(20s) == std::future_status::ready) return true;
        test.share().answerAgain();  // or it would never end
        ended.wait();
        return false;
@@ -160,26 +178,33 @@ const WhileItHangs kWhileItHangs[] = {
 INSTANTIATE_TEST_SUITE_P(, SharePlaybackWhileItHangs, ::testing::ValuesIn(kWhileItHangs),
                          [](const ::testing::TestParamInfo<WhileItHangs>& info) { return info.param.name; });
 
-// Stop lets the file go without a word about the share; Play then tries it again, and says it has
-// stopped answering.
-TEST_F(SharePlayback, StopWhileTheShareHangsSaysNothingAndPlayThenSaysItHasStoppedAnswering) {
+// Stop lets the file go and says "Stopped", not that it waits; Play then waits for the share
+// again, and plays from the start when it answers.
+TEST_F(SharePlayback, StopWhileTheShareHangsStopsAndPlayWaitsForItAgain) {
   AudioEngine& engine = playUntilTheShareHangs();
-  ASSERT_TRUE(untilTheTimeStands());
+  ASSERT_TRUE(waitForStatus(kWaiting)) << engine.statusText();
   engine.stop();
   engine.setCurrentPosition(0.0);
-  EXPECT_FALSE(waitForStatus(kStalled, 3s)) << "Stop was answered with the share's trouble";
-  EXPECT_EQ(engine.statusText(), "Stopped");
+  ASSERT_TRUE(waitForStatus("Stopped")) << engine.statusText();
+  EXPECT_EQ(engine.currentPosition(), 0.0);
   engine.play();
-  EXPECT_TRUE(waitForStatus(kStalled)) << engine.statusText();
+  ASSERT_TRUE(waitForStatus(kWaiting)) << engine.statusText();
+  share_.answerAgain();
+  EXPECT_TRUE(queue_.waitUntil([&] { return engine.currentPosition() > 0.2; })) << engine.statusText();
+  EXPECT_LT(engine.currentPosition(), 5.0);
 }
 
-// A seek needs the share: it waits for it no longer than playing does, and then says so.
-TEST_F(SharePlayback, ASeekWhileTheShareHangsEndsInTheSameMessage) {
+// A seek while the share hangs shows its place at once and plays from there when it answers.
+TEST_F(SharePlayback, ASeekWhileTheShareHangsPlaysFromThereWhenItAnswers) {
   AudioEngine& engine = playUntilTheShareHangs();
-  ASSERT_TRUE(untilTheTimeStands());
+  ASSERT_TRUE(waitForStatus(kWaiting)) << engine.statusText();
   engine.setCurrentPosition(30.0);
-  EXPECT_TRUE(waitForStatus(kStalled)) << engine.statusText();
-  EXPECT_EQ(engine.playState(), PlayState::Stopped);
+  EXPECT_DOUBLE_EQ(engine.currentPosition(), 30.0);
+  share_.answerAgain();
+  ASSERT_TRUE(queue_.waitUntil([&] { return engine.currentPosition() > 30.2; })) << engine.statusText();
+  EXPECT_LT(engine.currentPosition(), 35.0);
+  EXPECT_EQ(engine.statusText(), "Playing");
+  EXPECT_EQ(engine.playState(), PlayState::Playing);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The file check and the tag reader on a share that has stopped answering: each gives up, after
 // its patience or when its owner says so, instead of holding its thread for as long as the share
-// hangs.
+// hangs; the check asked to wait without a limit waits for a share that answers late.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -49,6 +49,26 @@ TEST_F(ShareReads, TheFileCheckSaysAFileOnAHungShareHasStoppedAnswering) {
   ASSERT_TRUE(returnsWhileItHangs([&] { problem = whyNotAnMp3File(share.longFile()); }));
   RecordProperty("check_ms", static_cast<int>((Clock::now() - start) / 1ms));
   EXPECT_EQ(problem, "the file has stopped answering");
+}
+
+// Without a limit the check waits for a share that answers late, past the patience it has by
+// default, and ends only when its owner says so.
+TEST_F(ShareReads, TheFileCheckWithoutALimitWaitsForALateShareOrItsOwner) {
+  std::optional<std::string> problem = "not looked at";
+  share.hang(GuardedFile::kPatience + 1s);  // answers again by itself
+  problem = whyNotAnMp3File(share.longFile(), GuardedFile::kNoLimit);
+  EXPECT_TRUE(share.awaitAnswering());
+  EXPECT_EQ(problem, std::nullopt);
+
+  std::atomic<bool> ownerGone{false};
+  ASSERT_TRUE(returnsWhileItHangs([&] {
+    problem = whyNotAnMp3File(share.longFile(), GuardedFile::kNoLimit, [&] {
+      ownerGone = true;  // at its first look: the share has not answered by then
+      return true;
+    });
+  }));
+  EXPECT_TRUE(ownerGone);
+  EXPECT_EQ(problem, "given up");
 }
 
 TEST_F(ShareReads, ATagReadOnAHungShareEndsAfterItsPatienceOrAtOnceWhenItsOwnerGoes) {

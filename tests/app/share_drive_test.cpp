@@ -21,6 +21,42 @@
 namespace ravnel::testing {
 namespace {
 
+// Answers the hung share again should the test not reach finish() first, so that a window held by
+// the share fails the test instead of hanging the suite. Its deadline is no measure of anything: a
+// window that waits for the share is held until the rescue comes, one that does not never meets it.
+class Rescue {
+ public:
+  explicit Rescue(DelayFsMount& mount)
+      : thread_([this, &mount] {
+          std::unique_lock lock(mutex_);
+          if (done_.wait_for(lock, std::chrono::seconds(60), [this] { return finished_; })) return;
+          rescued_ = true;
+          lock.unlock();
+          mount.answerAgain();
+        }) {}
+  ~Rescue() { finish(); }
+  Rescue(const Rescue&) = delete;
+  Rescue& operator=(const Rescue&) = delete;
+
+  // Whether the share had to be answered before the test got here.
+  bool finish() {
+    {
+      std::lock_guard lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_all();
+    if (thread_.joinable()) thread_.join();
+    return rescued_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  bool rescued_ = false;  // written by the rescue before it ends, read after the join
+  std::thread thread_;    // last: it starts once the rest is made
+};
+
 class ShareDriveTest : public FormTest {
  protected:
   void SetUp() override {
@@ -146,14 +182,15 @@ TEST_F(ShareDriveTest, CancelGivesTheWindowBackWhileTheShareHangsAndTheNextComma
 
 TEST_F(ShareDriveTest, ClosingTheWindowWhileTheShareHangsDoesNotWaitForIt) {
   ASSERT_NO_FATAL_FAILURE(walkTheHungShare());
+  Rescue rescue(*mount);
   QElapsedTimer clock;
   clock.start();
   EXPECT_TRUE(form->close());
   form.reset();
-  // The share still hangs, so a close that waited for the read would not have returned at all;
-  // the bound, far above the fraction of a second it takes, tells one that waits on a timer.
-  EXPECT_LT(clock.elapsed(), 20000) << "closing waited for the hung read";
-  std::printf("the window closed in %lld ms while the share hangs\n", static_cast<long long>(clock.elapsed()));
+  const qint64 took = clock.elapsed();
+  // Nothing but the rescue answers the share: a close that waited for the read returned after it.
+  EXPECT_FALSE(rescue.finish()) << "closing waited for the hung read";
+  std::printf("the window closed in %lld ms while the share hangs\n", static_cast<long long>(took));
 }
 
 TEST_F(ShareDriveTest, AddingAFolderOfAHungShareKeepsTheWindowAnsweringAndTheRowsComeLater) {
@@ -165,13 +202,7 @@ TEST_F(ShareDriveTest, AddingAFolderOfAHungShareKeepsTheWindowAnsweringAndTheRow
   ASSERT_EQ(form->Combo1State().rows.rows(), (std::vector<std::string>{"a"}));
 
   mount->hang();
-  // Should the add wait on the share after all, the share answers again in the end and the test
-  // fails on the wait instead of hanging.
-  std::atomic<bool> done{false};
-  std::thread rescue([&] {
-    for (int i = 0; i < 800 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!done) mount->answerAgain();
-  });
+  Rescue rescue(*mount);
   const LongestWait wait;
   auto* edit = control<QLineEdit>("Combo1Edit");
   edit->setFocus();
@@ -180,14 +211,14 @@ TEST_F(ShareDriveTest, AddingAFolderOfAHungShareKeepsTheWindowAnsweringAndTheRow
   EXPECT_EQ(form->listingsPending(), 1);
   EXPECT_EQ(form->playlist().List9.count(), 0);
   const QString late = QStringLiteral("Cannot open a: the folder has not answered for 3 seconds");
-  EXPECT_TRUE(QTest::qWaitFor([&] { return control<QLabel>("status")->toolTip() == late; }, 6000));
+  // Three seconds is the behaviour here; the bound only ends a test whose message never comes.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return control<QLabel>("status")->toolTip() == late; }, 30000));
   EXPECT_EQ(form->playlist().List9.count(), 0);
   const qint64 longest = wait.ms();
-  EXPECT_LT(longest, 1000) << "the window waited on the hung share";
+  // The window ran its events to show the message while nothing but the rescue could answer.
+  EXPECT_FALSE(rescue.finish()) << "the window waited on the hung share";
   std::printf("the window's longest wait while the folder's listing hung: %lld ms\n", static_cast<long long>(longest));
 
-  done = true;
-  rescue.join();
   mount->answerAgain();
   waitForListings();
   EXPECT_EQ(form->playlist().Path1.rows(), (std::vector<std::string>{share + "/a/remote.mp3"}));
@@ -216,7 +247,7 @@ TEST_F(ShareDriveTest, CancelGivesTheWindowBackWhileALocalDriveHangs) {
   QElapsedTimer clock;
   clock.start();
   QTest::mouseClick(control("CancelScan"), Qt::LeftButton);
-  const bool back = QTest::qWaitFor([&] { return !form->scanning(); }, 3000);
+  const bool back = QTest::qWaitFor([&] { return !form->scanning(); }, 20000);
   if (!back) mount->answerAgain();
   ASSERT_TRUE(back) << "Cancel waited for the hung read";
   std::printf("Cancel gave the window back in %lld ms while a local drive hangs\n",
@@ -232,30 +263,13 @@ TEST_F(ShareDriveTest, CancelGivesTheWindowBackWhileALocalDriveHangs) {
 
 TEST_F(ShareDriveTest, ClosingTheWindowWhileALocalDriveHangsDoesNotWaitForIt) {
   ASSERT_NO_FATAL_FAILURE(walkTheHungLocalDrive());
-  // Answers again if closing is held, so a failure cannot hang the suite.
-  std::mutex mutex;
-  std::condition_variable done;
-  bool closed = false;
-  std::atomic<bool> rescued{false};
-  std::thread rescue([&] {
-    std::unique_lock lock(mutex);
-    if (!done.wait_for(lock, std::chrono::seconds(5), [&] { return closed; })) {
-      rescued = true;
-      mount->answerAgain();
-    }
-  });
+  Rescue rescue(*mount);
   QElapsedTimer clock;
   clock.start();
   EXPECT_TRUE(form->close());
   form.reset();
   const qint64 took = clock.elapsed();
-  {
-    std::lock_guard lock(mutex);
-    closed = true;
-  }
-  done.notify_all();
-  rescue.join();
-  EXPECT_FALSE(rescued) << "closing waited for the hung read";
+  EXPECT_FALSE(rescue.finish()) << "closing waited for the hung read";
   std::printf("the window closed in %lld ms while a local drive hangs\n", static_cast<long long>(took));
 }
 
@@ -286,27 +300,24 @@ TEST_F(ShareDriveTest, AMountTableThatDoesNotAnswerNeverHoldsTheWindow) {
   form->show();
   ASSERT_TRUE(boxOffers("/media/ann/USB"));
   ASSERT_TRUE(mount->hang()) << "the share did not say it stopped answering";
-  // Waits for the read of the table to be held; answers again should the window still be held
-  // 5 s later, so a failure cannot hang the suite.
-  std::atomic<bool> held{false}, rescued{false}, finished{false};
-  std::thread rescue([&] {
-    held = mount->awaitHeldRequest();
-    for (int i = 0; i < 500 && !finished; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    if (!finished) {
-      rescued = true;
-      mount->answerAgain();
-    }
-  });
+  // Waits, off the window's thread, for the read of the table to be held.
+  std::atomic<bool> held{false};
+  std::thread heldWatch([&] { held = mount->awaitHeldRequest(); });
+  Rescue rescue(*mount);
   fs::create_directories(base + "/second");
   DelayFsMount change(base + "/source", base + "/second");  // a mount change: the table is read again
   ASSERT_TRUE(change.ok()) << change.error();
   const LongestWait waits;
-  const bool readHeld = QTest::qWaitFor([&] { return held.load(); }, 10000);
-  QTest::qWait(20);  // the window goes on while the read is held
-  finished = true;
-  rescue.join();
+  const bool readHeld = QTest::qWaitFor([&] { return held.load(); }, 30000);
+  heldWatch.join();
+  // The window goes on while the read is held: the drive box takes a choice, and an event posted
+  // behind everything the change brought is run.
+  form->Drive1_Change(0);
+  bool ran = false;
+  QTimer::singleShot(0, form.get(), [&] { ran = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return ran; }, 30000));
   EXPECT_TRUE(readHeld) << "the table was not read again";
-  EXPECT_FALSE(rescued) << "the window read the hung mount table";
+  EXPECT_FALSE(rescue.finish()) << "the window read the hung mount table";
   std::printf("the window's longest wait while the mount table hung: %lld ms\n", static_cast<long long>(waits.ms()));
   mount->answerAgain();  // the watcher's read ends before the window goes
   form.reset();

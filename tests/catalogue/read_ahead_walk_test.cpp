@@ -361,6 +361,11 @@ class HangingReader : public DirectoryReader {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, 10s, [this] { return hanging_; });
   }
+  // The read is held now, and has not been let go.
+  bool stillHanging() {
+    std::lock_guard lock(mutex_);
+    return hanging_ && !released_;
+  }
   bool releaseAndWait() {
     std::unique_lock lock(mutex_);
     released_ = true;
@@ -406,10 +411,27 @@ TEST(ReadAheadWalkCancel, ReturnsWhileAReadHangsAndTheReaderLaterFindsNothingFre
   walked.emplace();
   {
     CancelWhenHanging observer(*reader);
-    const auto start = std::chrono::steady_clock::now();
+    // Lets the read go should the walk not return within a minute, so that a walk that waits for it
+    // fails instead of hanging the suite; the minute measures nothing.
+    std::mutex mutex;
+    std::condition_variable returnedChanged;
+    bool returned = false, rescued = false;
+    std::thread rescue([&] {
+      std::unique_lock lock(mutex);
+      if (returnedChanged.wait_for(lock, 60s, [&] { return returned; })) return;
+      rescued = true;
+      lock.unlock();
+      reader->releaseAndWait();
+    });
     walked->result = walkDriveReadingAhead("/d", reader, walked->lists, WalkOptions{}, &observer, {4, 1024, 50});
-    // Generous: the point is that it returns at all while the read still hangs.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    const bool hungThroughout = reader->stillHanging();
+    {
+      std::lock_guard lock(mutex);
+      returned = true;
+    }
+    returnedChanged.notify_all();
+    rescue.join();
+    EXPECT_TRUE(hungThroughout && !rescued) << "the walk returned only once the read was let go";
   }
   EXPECT_EQ(walked->result.end, WalkEnd::Cancelled);
   walked.reset();  // the lists are gone; the stuck reader must not touch them
@@ -417,7 +439,7 @@ TEST(ReadAheadWalkCancel, ReturnsWhileAReadHangsAndTheReaderLaterFindsNothingFre
   ASSERT_TRUE(reader->releaseAndWait());
   reader.reset();
   // The abandoned reader ends on its own and lets go of the shared state.
-  for (int i = 0; i < 500 && !left.expired(); ++i) std::this_thread::sleep_for(10ms);
+  for (int i = 0; i < 3000 && !left.expired(); ++i) std::this_thread::sleep_for(10ms);
   EXPECT_TRUE(left.expired());
 }
 

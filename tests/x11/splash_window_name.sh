@@ -4,7 +4,7 @@
 # Usage: splash_window_name.sh PLAYER
 set -u
 player=$1
-for tool in xvfb-run xprop xwininfo; do
+for tool in Xvfb xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "skipped: needs $tool (Debian packages xvfb, x11-utils)"; exit 77; }
 done
 work=$(mktemp -d /tmp/ravnel-x11.XXXXXX)
@@ -44,4 +44,12 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit $status
 CHECK
-xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh "$work/check" "$work" "$player"
+# Xvfb names the display it took once it is ready for clients: parallel runs never reach for
+# the same number, as xvfb-run -a can.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
+read -r display <"$work/display"
+[ -n "$display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
+DISPLAY=":$display" sh "$work/check" "$work" "$player"

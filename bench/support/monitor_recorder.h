@@ -64,6 +64,13 @@ class MonitorRecorder {
       if (offset + static_cast<double>(i) / kRate >= from && std::fabs(all[i]) > kSilence) return i;
     return std::string::npos;
   }
+  // The first audible frame from frame `from` on, or npos; cheap to ask often (nothing is copied).
+  std::size_t firstSoundFrom(std::size_t from) const {
+    std::lock_guard lock(mutex_);
+    for (std::size_t i = from; i < left_.size(); ++i)
+      if (std::fabs(left_[i]) > kSilence) return i;
+    return std::string::npos;
+  }
   // The last audible frame before a silence of `quiet` seconds that lies after `from`, or npos.
   std::size_t lastSoundBefore(double from, double quiet) const {
     const std::vector<float> all = left();

@@ -64,6 +64,7 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
   setFont(font);
   setFixedSize(px(kForm1Width), px(kForm1Height));
   buildControls();
+  watchDropsOnControls();
   listings_ = new OutsideCalls(kListingPatience, this);
 
   collaborators_.M1.setListener(MediaPlayer::Listener{[this] { M1_EndOfStream(); }, [this] { M1_OpenStateChange(); },
@@ -209,6 +210,7 @@ void Form1::buildScanPanel() {
   scanPanel_->hide();
   auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(escape, &QShortcut::activated, this, &Form1::cancelScan);
+  connect(escape, &QShortcut::activated, this, &Form1::stopOutside);
   progressTimer_ = new QTimer(this);
   progressTimer_->setInterval(100);
   connect(progressTimer_, &QTimer::timeout, this, &Form1::showProgress);
@@ -238,6 +240,7 @@ std::string Form1::currentDriveRoot() const {
 const SearchBoxState& Form1::Combo1State() const { return Combo1->state(); }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+  if (takeFileDrop(event)) return true;  // files dropped on a control that takes text
   if (watched == List9View && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Delete) {

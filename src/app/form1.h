@@ -14,6 +14,7 @@
 #include "platform/patience.h"
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <chrono>
@@ -24,6 +25,9 @@
 #include <string>
 #include <vector>
 
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGroupBox;
 class QLabel;
 class QListView;
@@ -37,6 +41,7 @@ class FrameTimer;
 class MediaDisplay;
 class MessageBoxes;
 class OutsideCalls;
+class OutsideFileOpener;
 class PictureButton;
 class ScanJob;
 class SearchBox;
@@ -111,7 +116,15 @@ class Form1 : public QWidget {
   // Appends files already checked and plays the first of them; problems (each "Cannot open NAME:
   // why") are summed up in the status line, or else how many files (notAdded, and those the
   // playlist had no room for) were left out because it is full. Returns how many were added.
-  int addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems, int notAdded = 0);
+  // The first row added plays: always (a file opened from outside), or only when nothing plays (a drop).
+  enum class FirstRow { Plays, PlaysIfIdle };
+  int addFiles(const std::vector<std::string>& playable, const std::vector<std::string>& problems, int notAdded = 0,
+               FirstRow first = FirstRow::Plays);
+  // Files, lists and folders from outside (file: URLs or absolute paths): checked off this thread,
+  // then added as one batch by addFiles; what cannot be taken is named in the status line.
+  void openOutside(const QStringList& urisOrPaths, FirstRow first = FirstRow::Plays);
+  int outsidePending() const;  // batches from outside not taken in yet
+  bool stopOutside();          // Esc: folders and lists from outside stop where they are, keeping what they found
   MediaPlayer& player() { return collaborators_.M1; }  // M1
   void togglePlayPause();                              // pause while playing, else play
   // A message in the player's status line, until the player's own status changes.
@@ -135,6 +148,13 @@ class Form1 : public QWidget {
   void closeEvent(QCloseEvent* event) override;                // stops the walk, the timer, the player
   void mouseMoveEvent(QMouseEvent* event) override;            // off the pictures: no borders
   bool eventFilter(QObject* watched, QEvent* event) override;  // the playlist's keys, Frame1's mouse
+  // Files dropped anywhere on the window (form1_outside.cpp); a control that takes drops of its
+  // own (the search box's text) passes on those of files through takeFileDrop.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool takeFileDrop(QEvent* event);
+  void watchDropsOnControls();
 
  private:
   // The controls, one area of the window each (places in form1_layout.h).
@@ -174,12 +194,13 @@ class Form1 : public QWidget {
   PlaylistColumns playlist_;     // List9, Path1, Dirpath
   // What Enter, a file's end and the transport's commands do to the playlist, M1 and PlayingIndex.
   Transport transport_{playlist_, collaborators_.M1, PlayingIndex};
-  std::vector<Drive> drives_;         // what the drive box offers, in its order; listed again on a change
-  int driveIndex_ = -1;               // the drive dirList is on
-  std::unique_ptr<ScanJob> scan_;     // the running walk; null when none
-  OutsideCalls* listings_ = nullptr;  // "Add to Playlist" lists its folders here, off this thread
-  Subscription statusSubscription_;   // the player's status, passed on as playerChanged
-  std::string shownTime_;             // what Label5 shows, so a timer tick can skip an unchanged text
+  std::vector<Drive> drives_;             // what the drive box offers, in its order; listed again on a change
+  int driveIndex_ = -1;                   // the drive dirList is on
+  std::unique_ptr<ScanJob> scan_;         // the running walk; null when none
+  OutsideCalls* listings_ = nullptr;      // "Add to Playlist" lists its folders here, off this thread
+  OutsideFileOpener* outside_ = nullptr;  // files from outside are checked here, off this thread
+  Subscription statusSubscription_;       // the player's status, passed on as playerChanged
+  std::string shownTime_;                 // what Label5 shows, so a timer tick can skip an unchanged text
   static constexpr long long kNoTimeKey = std::numeric_limits<long long>::min() + 1;  // no position gives it
   long long shownTimeKey_ = kNoTimeKey;  // timeTextKey of the position shownTime_ was made from
   LookPace timePace_;                    // when TimeFor looks at the position next

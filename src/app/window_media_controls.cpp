@@ -12,11 +12,7 @@
 
 namespace ravnel {
 
-WindowMediaControls::WindowMediaControls(Form1& window, TrackTags* tags)
-    : window_(window),
-      tags_(tags),
-      opener_([this](const OutsideFiles& files) { window_.addFiles(files.playable, files.problems, files.notAdded); },
-              [this](const std::string& message) { window_.showStatus(QString::fromStdString(message)); }) {
+WindowMediaControls::WindowMediaControls(Form1& window, TrackTags* tags) : window_(window), tags_(tags) {
   // Tags read for the file playing change what the desktop is told of it.
   if (tags_)
     tagsRead_ = QObject::connect(tags_, &TrackTags::ready, &window_, [this](const QString& path) {
@@ -54,9 +50,7 @@ void WindowMediaControls::previous() { window_.playPrevious(); }
 
 void WindowMediaControls::openUri(const QString& uri) { openUris({uri}); }
 
-void WindowMediaControls::openUris(const QStringList& uris) {
-  opener_.open(uris, static_cast<std::size_t>(window_.playlist().room()));
-}
+void WindowMediaControls::openUris(const QStringList& uris) { window_.openOutside(uris); }
 
 void WindowMediaControls::raise() {
   window_.showNormal();

@@ -1,6 +1,5 @@
 #pragma once
 // The desktop's media controls, carried out on the main window as its own buttons would.
-#include "platform/qt/outside_files.h"
 #include "platform/qt/media_controls.h"
 
 #include <QObject>
@@ -43,7 +42,6 @@ class WindowMediaControls : public MediaControls {
   QMetaObject::Connection tagsRead_;
   QMetaObject::Connection nameFollows_;
   std::pair<std::string, std::string> named_;  // the file and title the player was last given
-  OutsideFileOpener opener_;                   // checks handed-in files off the window's thread
 };
 
 }  // namespace ravnel

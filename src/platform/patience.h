@@ -29,10 +29,15 @@ inline constexpr milliseconds kFileRead{2000};
 // "Add to Playlist" waiting for a folder's listing: after this the status line says "Cannot open
 // NAME: the folder has not answered for 3 seconds"; the listing is still taken in if it comes.
 inline constexpr milliseconds kFolderListing{3000};
-// A batch of files handed in from outside (a file manager, the command line, OpenUri) being
-// checked: after this the status line says "Cannot open NAME: the file has not answered for 3
-// seconds"; the batch is still taken in if it comes.
+// A batch of files handed in from outside (a file manager, the command line, OpenUri, a drop)
+// stuck this long in one call (a folder or list on a share that stopped answering; a batch only
+// long, a list of thousands, is not stuck): the status line says "Cannot open NAME: the folder has
+// not answered for 3 seconds", and later batches go ahead; this one is still taken in if it comes.
 inline constexpr milliseconds kOutsideBatch{3000};
+// The MP3 check of a file from outside that has not answered within this (a disk spinning up, a
+// share far away): the file is added at once, unchecked, and so are the batch's later files; if
+// one then proves unplayable, the status line names it ("Cannot open NAME: not an MP3 file").
+inline constexpr milliseconds kOutsideCheck{1000};
 
 // A look at a command-line argument on the disk (is it a file?), in the starting process: after
 // this it is taken as given, and the running player checks it.

@@ -42,7 +42,7 @@ endif()
 
 # The entry must start the installed binary and name the installed icon; the metainfo must point at the entry.
 file(READ "${share}/applications/${APP_ID}.desktop" entry)
-foreach(line "Exec=ravnel-player %F" "Icon=${APP_ID}" "MimeType=audio/mpeg;audio/x-mpegurl;audio/mpegurl;application/vnd.apple.mpegurl;" "Categories=AudioVideo;Audio;Player;")
+foreach(line "Exec=ravnel-player %F" "Icon=${APP_ID}" "MimeType=audio/mpeg;audio/x-mpegurl;audio/mpegurl;application/vnd.apple.mpegurl;inode/directory;" "Categories=AudioVideo;Audio;Player;")
   string(FIND "${entry}" "\n${line}\n" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "the desktop entry lacks the line: ${line}")

@@ -17,9 +17,9 @@ OutsideCalls::~OutsideCalls() {
   link_->alive = false;
 }
 
-void OutsideCalls::start(Call call, std::function<void()> late) {
+void OutsideCalls::start(Call call, std::function<void()> late, Moving moving) {
   const std::uint64_t id = nextId_++;
-  queue_.push_back(Turn{id, false, {}, std::move(late)});
+  queue_.push_back(Turn{id, false, {}, std::move(late), std::move(moving)});
   QTimer::singleShot(patience_, this, [this, id] { overdue(id); });
   std::thread([link = link_, self = this, id, call = std::move(call)] {
     TakeIn takeIn = call();
@@ -43,9 +43,24 @@ void OutsideCalls::answered(std::uint64_t id, TakeIn takeIn) {
   takeInWhatIsDue();
 }
 
+OutsideCalls::Later OutsideCalls::later() const {
+  return [link = link_, self = const_cast<OutsideCalls*>(this)](TakeIn takeIn) {
+    const std::lock_guard hold(link->lock);
+    if (link->alive) postToThreadOf(self, std::move(takeIn));
+  };
+}
+
+int OutsideCalls::waitingForTheirTurn() const {
+  return static_cast<int>(std::count_if(queue_.begin(), queue_.end(), [](const Turn& t) { return t.answered; }));
+}
+
 void OutsideCalls::overdue(std::uint64_t id) {
   const auto turn = std::find_if(queue_.begin(), queue_.end(), [id](const Turn& t) { return t.id == id; });
   if (turn == queue_.end() || turn->answered) return;
+  if (turn->moving && turn->moving()) {  // slow, not stuck: it keeps its turn
+    QTimer::singleShot(patience_, this, [this, id] { overdue(id); });
+    return;
+  }
   std::function<void()> late = std::move(turn->late);
   queue_.erase(turn);
   overdue_.push_back(id);

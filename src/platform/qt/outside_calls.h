@@ -25,10 +25,20 @@ class OutsideCalls : public QObject {
   explicit OutsideCalls(std::chrono::milliseconds patience, QObject* parent = nullptr);
   ~OutsideCalls() override;  // waits for no call; results still to come are dropped
 
-  // late runs on the owner's thread if call has not answered within the patience.
-  void start(Call call, std::function<void()> late = {});
+  // Asked on the owner's thread each time a call's patience has passed: true while the call is
+  // still getting on (a long list worked through), so that it keeps its turn for another patience.
+  using Moving = std::function<bool()>;
+  // Hands a result to the owner's thread outside the turns, while the owner lives; from any thread.
+  using Later = std::function<void(TakeIn)>;
+
+  // late runs on the owner's thread once call has not answered within the patience, and (when
+  // given) moving no longer says it is getting on.
+  void start(Call call, std::function<void()> late = {}, Moving moving = {});
+  Later later() const;
   // Calls whose result has not been taken in yet.
   int pending() const { return static_cast<int>(queue_.size() + overdue_.size()); }
+  // Of those, the ones that answered and wait for an earlier call's turn.
+  int waitingForTheirTurn() const;
 
  private:
   struct Turn {
@@ -36,6 +46,7 @@ class OutsideCalls : public QObject {
     bool answered = false;
     TakeIn takeIn;
     std::function<void()> late;
+    Moving moving;
   };
   // Between the callers' threads and this object's end: a caller posts its result only while
   // `alive`, under `lock`; the destructor (owner's thread) clears it under the same lock.

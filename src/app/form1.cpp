@@ -68,7 +68,7 @@ Form1::Form1(Collaborators collaborators, QWidget* parent)
   listings_ = new OutsideCalls(kListingPatience, this);
 
   collaborators_.M1.setListener(MediaPlayer::Listener{[this] { M1_EndOfStream(); }, [this] { M1_OpenStateChange(); },
-                                                      [this] { M1_PlayStateChange(); }});
+                                                      [this] { M1_PlayStateChange(); }, [this] { M1_OpenFailed(); }});
 
   // Load: the timer is off and nothing can be added before a scan.
   Timer1->stop();

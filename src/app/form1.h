@@ -102,6 +102,7 @@ class Form1 : public QWidget {
   void M1_EndOfStream();          // the file ended: the next row, or rest
   void M1_OpenStateChange();      // a file is open: Label5 shows and Timer1 runs
   void M1_PlayStateChange();      // Label5 shows "0" until the next tick
+  void M1_OpenFailed();           // the file cannot be played: the next row, named in the status line
 
   // For the desktop's media controls and files opened from outside.
   void playRow(int row);  // selects row and plays it; nothing for a row that is not there

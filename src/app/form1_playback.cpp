@@ -38,6 +38,15 @@ void Form1::M1_EndOfStream() {
   showStartedRow(transport_.endOfStream());
 }
 
+void Form1::M1_OpenFailed() {
+  const std::string why = collaborators_.M1.statusText();
+  const std::optional<StartedRow> next = transport_.openFailed();
+  showStartedRow(next);
+  // The row passed over is named while the next one plays. After a whole round the player's own
+  // status says why the last one tried does not play.
+  if (next) showStatus(QString::fromStdString(why));
+}
+
 void Form1::M1_OpenStateChange() {
   Label5->show();
   Timer1->start();

@@ -25,6 +25,10 @@ class MediaPlayer {
     // unplayable (statusText() then says why), or a file that could not be opened opened on Play.
     std::function<void()> openStateChange;
     std::function<void()> playStateChange;  // playing started, paused or stopped
+    // The file name given last names a file that cannot be played (statusText() says why), told
+    // after its openStateChange; no endOfStream follows for it. Not told when Play tries the same
+    // file again, nor for a file that is only slow to come.
+    std::function<void()> openFailed;
   };
 
   virtual ~MediaPlayer() = default;

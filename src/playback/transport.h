@@ -23,6 +23,10 @@ class Transport {
   // The file of playingIndex has ended: the next row, the first after the last. Nothing, and
   // playback rests, when removed rows left playingIndex at or past the end.
   std::optional<StartedRow> endOfStream();
+  // The player could not open the file given it: as at the end of a file, unless every row tried
+  // since the last one that played (or the last the user chose) could not be opened either; then
+  // playback rests on this one.
+  std::optional<StartedRow> openFailed();
   // Next: as at the end of a file, but the first row where that would rest.
   std::optional<StartedRow> next();
   // Previous: the row before, the last before the first and when playingIndex is past the end.
@@ -44,6 +48,9 @@ class Transport {
   PlaylistColumns& playlist_;
   MediaPlayer& player_;
   int32_t& playingIndex_;
+  int unopenedInARow_ = 0;  // rows that could not be opened, one after another, since one played
+
+  std::optional<StartedRow> start(int row);  // playRow, going on with the round
 };
 
 }  // namespace ravnel

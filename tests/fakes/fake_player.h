@@ -20,6 +20,7 @@ class FakePlayer : public MediaPlayer {
   void setFileName(const std::string& path) override {
     calls.push_back("file " + path);
     file_ = path;
+    status.clear();  // a new file, no older reason
     state = PlayState::Playing;
   }
   std::string fileName() const override { return file_; }
@@ -62,6 +63,13 @@ class FakePlayer : public MediaPlayer {
   }
   void fireOpenStateChange() {
     if (listener.openStateChange) listener.openStateChange();
+  }
+  void fireOpenFailed(const std::string& why) {
+    status = why;
+    state = PlayState::Stopped;
+    if (listener.openStateChange) listener.openStateChange();
+    if (listener.playStateChange) listener.playStateChange();
+    if (listener.openFailed) listener.openFailed();
   }
   void firePlayStateChange() {
     if (listener.playStateChange) listener.playStateChange();

@@ -1,7 +1,8 @@
 #pragma once
 // Form1 on temporary folders with the real audio engine behind it, played through SDL's disk
 // driver into /dev/null at a few times real speed. A thin wrapper lets a test act at the very
-// moment the engine reports the end of a file, before the window hears of it.
+// moment the engine reports the end of a file, before the window hears of it, and records each file
+// the engine could not open.
 #include "app/form_fixture.h"
 #include "text/paths.h"
 #include "platform/qt/post_to_thread.h"
@@ -12,6 +13,8 @@
 #include <QListView>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace ravnel::testing {
 
@@ -21,6 +24,7 @@ class HookedPlayer : public MediaPlayer {
 
   std::function<void()> beforeEndOfStream;  // runs on the window's thread, then the window is told
   int endsSeen = 0;
+  std::vector<std::string> failedOpens;  // the engine's reason, each time it could not open a file given
 
   void setListener(Listener listener) override {
     listener_ = std::move(listener);
@@ -29,6 +33,10 @@ class HookedPlayer : public MediaPlayer {
       ++endsSeen;
       if (beforeEndOfStream) beforeEndOfStream();
       if (listener_.endOfStream) listener_.endOfStream();
+    };
+    hooked.openFailed = [this] {
+      failedOpens.push_back(inner_.statusText());
+      if (listener_.openFailed) listener_.openFailed();
     };
     inner_.setListener(listener_.endOfStream ? hooked : Listener{});
   }

@@ -38,7 +38,7 @@ TEST_F(OpenStateOfUnplayableFiles, AnUnplayableFirstFileShowsTheTimeAndTheReason
   }
 }
 
-TEST_F(OpenStateOfUnplayableFiles, AnAdvanceOntoABrokenRowShowsTheTimeAndTheReason) {
+TEST_F(OpenStateOfUnplayableFiles, AnAdvanceOntoABrokenRowNamesItAndPlaysTheNext) {
   const std::string good = copyFixture("tone-440-mono-8k-mpeg25.mp3", "a.mp3");
   const std::string broken = copyFixture("broken-text.mp3", "b.mp3");
   openWithEngine();
@@ -46,10 +46,15 @@ TEST_F(OpenStateOfUnplayableFiles, AnAdvanceOntoABrokenRowShowsTheTimeAndTheReas
   addRow(broken);
   form->refreshPlaylist();
   enterOn(0);
-  ASSERT_TRUE(waitFor([&] { return engine->fileName() == broken; })) << engine->statusText();
-  expectTimeShownBesideTheReason("b.mp3");
-  EXPECT_EQ(form->PlayingIndex, 1);
-  EXPECT_EQ(engine->fileName(), broken);  // the playlist rests on the broken row
+  ASSERT_TRUE(waitFor([&] { return !hooked->failedOpens.empty(); })) << engine->statusText();
+  EXPECT_EQ(hooked->failedOpens.front(), "Cannot play b.mp3: not an MP3 file");
+  // Past the broken row, the first again: it plays, with the time up and the broken row named.
+  EXPECT_EQ(form->PlayingIndex, 0);
+  EXPECT_EQ(engine->fileName(), good);
+  EXPECT_EQ(statusLine().toStdString(), "Cannot play b.mp3: not an MP3 file");
+  ASSERT_TRUE(waitFor([&] { return engine->currentPosition() > 0.05; })) << engine->statusText();
+  EXPECT_TRUE(elapsed()->isVisible());
+  EXPECT_TRUE(timer()->isActive());
 }
 
 }  // namespace

@@ -62,10 +62,14 @@ TEST_F(PlaybackFaults, BrokenFilesPlayedInARowOverAndOver) {
   const long before = residentKilobytes();
   for (int i = 0; i < 30; ++i) round();
   expectNoGrowthSince(before);
+  // Each says why it does not play, and the playlist goes on past it.
   for (const char* unplayable : {"broken-empty.mp3", "broken-text.mp3", "missing.mp3", "folder.mp3"}) {
+    const std::size_t failedBefore = hooked->failedOpens.size();
     enterOn(static_cast<int>(std::find(rows.begin(), rows.end(), drive + "/" + unplayable) - rows.begin()));
-    ASSERT_TRUE(waitFor([&] { return settledOn(drive + "/" + unplayable); }));
-    EXPECT_EQ(engine->statusText().rfind("Cannot play " + std::string(unplayable), 0), 0u) << engine->statusText();
+    ASSERT_TRUE(waitFor([&] { return hooked->failedOpens.size() > failedBefore; })) << unplayable;
+    EXPECT_EQ(hooked->failedOpens[failedBefore].rfind("Cannot play " + std::string(unplayable), 0), 0u)
+        << hooked->failedOpens[failedBefore];
+    EXPECT_NE(engine->fileName(), drive + "/" + unplayable);
   }
   expectPlaylistWhole();
   EXPECT_EQ(form->playlist().List9.count(), static_cast<int>(rows.size()));

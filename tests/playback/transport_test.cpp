@@ -16,7 +16,7 @@ namespace {
 
 using PlayState = MediaPlayer::PlayState;
 
-enum class Do { Enter, End, Next, Previous, Row, Play, Pause, Toggle, Stop, Delete };
+enum class Do { Enter, End, Fail, Next, Previous, Row, Play, Pause, Toggle, Stop, Delete };
 
 struct Act {
   Do what;
@@ -77,6 +77,9 @@ TEST_P(TransportTable, DrivesThePlayerAndKeepsThePlayingRow) {
       case Do::End:
         transport.endOfStream();
         break;
+      case Do::Fail:
+        transport.openFailed();
+        break;
       case Do::Next:
         transport.next();
         break;
@@ -112,6 +115,7 @@ TEST_P(TransportTable, DrivesThePlayerAndKeepsThePlayingRow) {
 
 const Act kEnter{Do::Enter};
 const Act kEnd{Do::End};
+const Act kFail{Do::Fail};  // the player could not open the file it was given last
 const Act kNext{Do::Next};
 const Act kPrevious{Do::Previous};
 const Act kDelete{Do::Delete};
@@ -149,6 +153,43 @@ INSTANTIATE_TEST_SUITE_P(
         TransportCase{"EndOnAnEmptyPlaylistRests", 0, kNone, 0, kPlaying, true, {kEnd}, {}, 0, kNone},
         TransportCase{
             "EndsGoRoundThePlaylist", 3, 1, 1, kPlaying, true, {kEnd, kEnd, kEnd, kEnd}, starts({2, 0, 1, 2}), 2, 2},
+        // A row that cannot be played: the next one, as at its end, until a whole round has failed.
+        TransportCase{"AFailedRowGivesWayToTheNext", 3, 0, 0, kStopped, false, {kEnter, kFail}, starts({0, 1}), 1, 1},
+        TransportCase{
+            "AFailedLastRowGivesWayToTheFirst", 3, 2, 0, kStopped, false, {kEnter, kFail}, starts({2, 0}), 0, 0},
+        TransportCase{"AWholeRoundFailedRestsOnTheLastTried",
+                      3,
+                      1,
+                      0,
+                      kStopped,
+                      false,
+                      {kEnter, kFail, kFail, kFail},
+                      starts({1, 2, 0}),
+                      0,
+                      0},
+        TransportCase{"AFailedOnlyRowRests", 1, 0, 0, kStopped, false, {kEnter, kFail}, starts({0}), 0, 0},
+        TransportCase{"ARowThatPlayedBeginsANewRound",
+                      2,
+                      0,
+                      0,
+                      kStopped,
+                      false,
+                      {kEnter, kFail, kEnd, kFail, kEnd},
+                      starts({0, 1, 0, 1, 0}),
+                      0,
+                      0},
+        TransportCase{"TheUsersNextBeginsANewRound",
+                      2,
+                      0,
+                      0,
+                      kStopped,
+                      false,
+                      {kEnter, kFail, kFail, kNext, kFail},
+                      starts({0, 1, 0, 1}),
+                      1,
+                      1},
+        TransportCase{
+            "AFailureWhenThePlayingLastRowWasRemovedRests", 3, 2, 2, kPlaying, true, {kDelete, kFail}, {}, 2, kNone, 2},
         // Next and Previous, from the keys and the desktop.
         TransportCase{"NextPlaysTheRowAfter", 3, 0, 1, kPlaying, true, {kNext}, starts({2}), 2, 2},
         TransportCase{"NextAfterTheLastPlaysTheFirst", 3, 2, 2, kPlaying, true, {kNext}, starts({0}), 0, 0},

@@ -22,6 +22,8 @@ void AudioEngine::onOpenFailed(std::uint64_t openSerial, std::string text) {
   const bool report = !openStateReported_;
   openStateReported_ = true;
   onCannotStart(std::move(text), report);
+  // Last, as the listener may give the next file at once; unless one was given meanwhile.
+  if (report && openSerial == openSerial_ && listener_.openFailed) listener_.openFailed();
 }
 
 // The file cannot be opened, or there is no device to play it on.

@@ -51,6 +51,10 @@ class AudioEngineTest : public ::testing::Test {
     };
     listener.openStateChange = [this] { ++opens_; };
     listener.playStateChange = [this] { ++playStates_; };
+    listener.openFailed = [this] {
+      EXPECT_EQ(opens_, openFailures_ + 1) << "told after the open state changed";
+      ++openFailures_;
+    };
     engine_->setListener(std::move(listener));
     statusSubscription_ = engine_->subscribeStatus([this] { statuses_.push_back(engine_->statusText()); });
     return *engine_;
@@ -92,6 +96,7 @@ class AudioEngineTest : public ::testing::Test {
   int ends_ = 0;
   int opens_ = 0;
   int playStates_ = 0;
+  int openFailures_ = 0;  // the file given could not be opened: the playlist passes over it
   std::vector<std::string> statuses_;
   Subscription statusSubscription_;
 };
@@ -429,13 +434,15 @@ TEST_P(Unplayable, ReportsWhyAndRestsWithoutEndOfStream) {
   EXPECT_EQ(engine.fileName(), path);
   EXPECT_EQ(ends_, 0);
   EXPECT_EQ(opens_, 1);  // a new file name is a new open state, playable or not
+  EXPECT_EQ(openFailures_, 1);
   ASSERT_FALSE(statuses_.empty());
   EXPECT_EQ(statuses_.back(), GetParam().status);
   // Play tries again, and fails the same way without delivering an end.
   engine.play();
   ASSERT_TRUE(waitUntil([&] { return engine.statusText() == GetParam().status; }));
   EXPECT_EQ(ends_, 0);
-  EXPECT_EQ(opens_, 1);  // the same file tried again is no new open state
+  EXPECT_EQ(opens_, 1);         // the same file tried again is no new open state
+  EXPECT_EQ(openFailures_, 1);  // nor a failure to pass over: the user asked for this file again
 }
 
 std::string copyOfFixture(const fs::path& dir, const char* name) {
@@ -559,6 +566,7 @@ TEST_F(AudioEngineTest, AnOutputThatWillNotOpenIsReportedAndTheNextPlayTriesAgai
   EXPECT_EQ(engine.statusText(), "Cannot play tone-440-stereo-44k-cbr.mp3: no audio output (no such output)");
   EXPECT_EQ(opens_, 1);  // the file itself is fine
   EXPECT_EQ(ends_, 0);
+  EXPECT_EQ(openFailures_, 0);  // no output is no reason to pass over every row
 
   output_->refuseOpening("");
   engine.play();

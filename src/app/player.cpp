@@ -7,17 +7,20 @@
 #include "platform/disk/regular_file.h"
 #include "app/playlist_tooltips.h"
 #include "app/remembered_settings.h"
+#include "app/remembered_settings_keeper.h"
 #include "app/splash_presence.h"
 #include "app/start_up.h"
 #include "app/transport_keys.h"
 #include "app/window_media_controls.h"
 #include "platform/patience.h"
+#include "platform/qt/end_signals.h"
 #include "platform/qt/mpris_service.h"
 #include "platform/qt/player_handover.h"
 #include "platform/qt/track_tags.h"
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QSlider>
 
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +85,9 @@ int runPlayer(int argc, char** argv) {
   QApplication app(qtArgc, qtArgv);
   qInstallMessageHandler(previous);
   setUpApplication();
+  // Ended from outside (a session manager's SIGTERM, Ctrl+C in a terminal), the player ends as at
+  // its window's close, keeping what the user set.
+  const EndSignals ending([](int) { QApplication::closeAllWindows(); });
 
   // One player per session: the start that claims the name is the player, whatever the timing;
   // any other hands its files over (or brings the player forward) and ends. A holder that does
@@ -94,9 +100,13 @@ int runPlayer(int argc, char** argv) {
     claim.claim();  // the holder went away in between
   }
 
+  SettingsKeeper settings(defaultSettingsPath());  // read off this thread: it may be on a hung share
   PlayerServices services(app);
-  const RememberedSettings settings(defaultSettingsPath());
-  services.engine.setVolume(settings.volume());
+  services.engine.setVolume(settings.volume(patience::kSettingsFile));
+  double remembered = services.engine.volume();
+  const auto rememberVolume = [&] {
+    if (const double now = services.engine.volume(); now != remembered) settings.remember(remembered = now);
+  };
   // The main window exists only once the user has gone on from the splash window; files opened
   // from a file manager go straight to it.
   TrackTags tags;  // outlives the window, whose tool tips ask it
@@ -123,6 +133,10 @@ int runPlayer(int argc, char** argv) {
   QObject::connect(window.get(), &Form1::playerChanged, &*mpris, &MprisService::notifyChanged);
   new TransportKeys(*window);
   new PlaylistToolTips(*window, tags);
+  // Each change is kept as it is made, so a process ended by any means but SIGKILL loses none.
+  QObject::connect(window.get(), &Form1::playerChanged, window.get(), rememberVolume);
+  if (auto* slider = window->findChild<QSlider*>(QStringLiteral("volume")))
+    QObject::connect(slider, &QSlider::valueChanged, window.get(), rememberVolume);
 
   if (!handed.isEmpty()) controls.openUris(handed);
   claim.setReceiver([&controls](const QStringList& more) { controls.openUris(more); },
@@ -132,7 +146,8 @@ int runPlayer(int argc, char** argv) {
   claim.setReceiver({}, {});
   claim.release();
   mpris.reset();
-  settings.saveVolume(services.engine.volume());
+  rememberVolume();
+  settings.flush(patience::kSettingsFile);
   return status;
 }
 

@@ -45,6 +45,10 @@ inline constexpr milliseconds kArgumentLook{200};
 // A player already running that does not answer a new start within this is passed by: the new
 // start opens a window of its own.
 inline constexpr milliseconds kRunningPlayerAnswer{1000};
+// The settings file (on a home share that stopped answering, say): not read within this at the
+// start, the player plays at full volume; not written within this at the end, the player ends
+// without waiting for it, and the volume set in this run may be lost.
+inline constexpr milliseconds kSettingsFile{500};
 
 // The sound server's answer to our connection: after this the server counts as silent and the
 // status line says "No sound: the audio output has stopped responding".

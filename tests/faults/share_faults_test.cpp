@@ -7,18 +7,10 @@
 
 #include <QLabel>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "support/child_process.h"
 
 #include <chrono>
-#include <cstring>
 #include <iostream>
-
-extern char** environ;
 
 namespace ravnel::testing {
 namespace {
@@ -114,76 +106,32 @@ TEST_F(ShareFaults, AnAdvanceToARowOnASleepingSharePlaysItWhenTheShareAnswers) {
 // ends at once, leaving the stuck read behind. Run in a process of its own, which is what would
 // hang.
 TEST_F(ShareFaults, TheProcessEndsAtOnceWhileItsFileIsOnAHungShare) {
-  int out[2];
-  int in[2];
-  ASSERT_EQ(::pipe2(out, O_CLOEXEC), 0);
-  ASSERT_EQ(::pipe2(in, O_CLOEXEC), 0);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-  std::string program = RAVNEL_ENGINE_QUIT_CHILD;
-  std::string file = share.longFile();
-  char* argv[] = {program.data(), file.data(), nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(out[1]);
-  ::close(in[0]);
-  ASSERT_EQ(spawned, 0) << std::strerror(spawned);
-  std::string said;
-  // The child's next line, waiting no longer than `limit`.
-  const auto line = [&](std::chrono::seconds limit) {
-    const auto deadline = Clock::now() + limit;
-    for (;;) {
-      if (const auto end = said.find('\n'); end != std::string::npos) {
-        std::string first = said.substr(0, end);
-        said.erase(0, end + 1);
-        return first;
-      }
-      const auto left = (deadline - Clock::now()) / 1ms;
-      pollfd ready{out[0], POLLIN, 0};
-      char buffer[256];
-      ssize_t n = 0;
-      if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0 ||
-          (n = ::read(out[0], buffer, sizeof buffer)) <= 0)
-        return std::string("(nothing)");
-      said.append(buffer, static_cast<std::size_t>(n));
-    }
-  };
+  ChildProcess child({RAVNEL_ENGINE_QUIT_CHILD, share.longFile()});
+  ASSERT_EQ(child.spawnError(), "");
   const auto endChild = [&] {
     share.answerAgain();
-    ::kill(child, SIGKILL);
-    ::waitpid(child, nullptr, 0);
-    ::close(out[0]);
-    ::close(in[1]);
+    child.end();
   };
-  if (const std::string first = line(30s); first != "playing") {
+  if (const std::string first = child.line(30s); first != "playing") {
     endChild();
     FAIL() << "the child did not start playing: " << first;
   }
   share.hang();
-  ASSERT_EQ(::write(in[1], "hung\n", 5), 5);
-  if (const std::string second = line(30s); second != "closing") {
+  ASSERT_TRUE(child.tell("hung"));
+  if (const std::string second = child.line(30s); second != "closing") {
     endChild();
     FAIL() << "the child's time never stood still: " << second;
   }
   const auto closing = Clock::now();
-  int status = 0;
-  pid_t ended = 0;
-  while ((ended = ::waitpid(child, &status, WNOHANG)) == 0 && Clock::now() - closing < 10s)
-    std::this_thread::sleep_for(5ms);
+  const std::optional<int> status = child.waitForExit(10s);
   const int milliseconds = millisecondsSince(closing);
-  if (ended != child) {
+  if (!status) {
     endChild();
     FAIL() << "the process was still there 10 s after it began to close";
   }
-  ::close(out[0]);
-  ::close(in[1]);
-  // Ended at all: the share still hangs, and one that waited for it would not end.
   RecordProperty("exit_ms", milliseconds);
   std::cout << "ended " << milliseconds << " ms after the engine began to close\n";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "status " << *status;
 }
 
 }  // namespace

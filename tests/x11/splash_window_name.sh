@@ -4,7 +4,7 @@
 # Usage: splash_window_name.sh PLAYER
 set -u
 player=$1
-for tool in Xvfb xprop xwininfo; do
+for tool in xvfb-run xprop xwininfo; do
   command -v "$tool" >/dev/null || { echo "skipped: needs $tool (Debian packages xvfb, x11-utils)"; exit 77; }
 done
 work=$(mktemp -d /tmp/ravnel-x11.XXXXXX)
@@ -30,7 +30,14 @@ status=0
 if [ -z "$splash" ]; then
   echo "no splash window appeared"; cat "$work/player.log"; status=1
 else
-  sleep 0.5  # let the player finish showing it
+  # The player clears the names as it shows the window, before the window is mapped: once the X
+  # server shows it mapped, the names are what the player left.
+  mapped=""
+  for i in $(seq 100); do
+    xwininfo -id "$splash" 2>/dev/null | grep -q "Map State: IsViewable" && { mapped=yes; break; }
+    sleep 0.1
+  done
+  [ -n "$mapped" ] || { echo "the splash window was never mapped"; cat "$work/player.log"; status=1; }
   for name in _NET_WM_NAME WM_NAME; do
     value=$(xprop -id "$splash" "$name")
     echo "$value"
@@ -44,12 +51,4 @@ kill "$pid" 2>/dev/null
 wait "$pid" 2>/dev/null
 exit $status
 CHECK
-# Xvfb names the display it took once it is ready for clients: parallel runs never reach for
-# the same number, as xvfb-run -a can.
-mkfifo "$work/display"
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; rm -rf "$work"' EXIT
-read -r display <"$work/display"
-[ -n "$display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-DISPLAY=":$display" sh "$work/check" "$work" "$player"
+xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" sh "$work/check" "$work" "$player"

@@ -1,10 +1,7 @@
 // The engine playing into a private PulseAudio server that is stopped (kill -STOP) or killed in
 // the middle of a file: the status line says so, the time stops, the program can still end at
 // once, and sound comes back after the server does.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +19,7 @@
 #include "audio_test_support.h"
 #include "platform/audio/audio_engine.h"
 #include "pulse_server.h"
+#include "support/child_process.h"
 #include "support/temp_tree.h"
 
 namespace ravnel {
@@ -123,73 +121,27 @@ TEST_F(SoundServerFaults, AKilledServerIsReportedTheTimeStopsAndPlayReopensWhenI
   EXPECT_LT(engine.currentPosition(), lostAt + 2.0);  // it went on from where the sound stopped
 }
 
-// A run of tests/support/engine_exit_child, which plays a file in a process of its own (a fresh
-// one: the sound library refuses to work in a forked copy) and ends when told; what would hang is
-// that process's end.
-class ExitChild {
+// A run of tests/support/engine_exit_child, which plays a file in a process of its own and ends
+// when told; what would hang is that process's end.
+class ExitChild : public testing::ChildProcess {
  public:
-  explicit ExitChild(std::vector<std::string> args) {
-    if (::pipe2(out_, O_CLOEXEC) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out_[1], 1);
-    args.insert(args.begin(), RAVNEL_ENGINE_EXIT_CHILD);
-    std::vector<char*> argv;
-    for (std::string& arg : args) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    spawned_ = posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out_[1]);
-    if (spawned_ != 0) pid_ = -1;
-  }
-  ~ExitChild() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGKILL);
-      ::waitpid(pid_, nullptr, 0);
-    }
-    ::close(out_[0]);
-  }
-  ExitChild(const ExitChild&) = delete;
-  ExitChild& operator=(const ExitChild&) = delete;
-
-  std::string spawnError() const { return spawned_ == 0 ? "" : std::strerror(spawned_); }
-
-  // The child's next line, waiting no longer than `seconds`; "(nothing)" after that.
-  std::string line(int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    for (;;) {
-      if (const auto end = said_.find('\n'); end != std::string::npos) {
-        std::string first = said_.substr(0, end);
-        said_.erase(0, end + 1);
-        return first;
-      }
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      pollfd fd{out_[0], POLLIN, 0};
-      char buffer[256];
-      ssize_t n = 0;
-      if (left <= 0 || ::poll(&fd, 1, static_cast<int>(left)) <= 0 || (n = ::read(out_[0], buffer, sizeof buffer)) <= 0)
-        return "(nothing)";
-      said_.append(buffer, static_cast<std::size_t>(n));
-    }
-  }
+  explicit ExitChild(std::vector<std::string> args) : ChildProcess(withProgram(std::move(args))) {}
 
   // Seconds from now until the process has ended (and its status), or a negative number when it
   // is still there after 10 s.
   double secondsToExit(int& status) {
     const auto closing = Clock::now();
-    pid_t ended = 0;
-    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0 && Clock::now() - closing < std::chrono::seconds(10))
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    if (ended != pid_) return -1.0;
-    pid_ = -1;
+    const std::optional<int> ended = waitForExit(std::chrono::seconds(10));
+    if (!ended) return -1.0;
+    status = *ended;
     return std::chrono::duration<double>(Clock::now() - closing).count();
   }
 
  private:
-  int out_[2] = {-1, -1};
-  int spawned_ = -1;
-  pid_t pid_ = -1;
-  std::string said_;
+  static std::vector<std::string> withProgram(std::vector<std::string> args) {
+    args.insert(args.begin(), RAVNEL_ENGINE_EXIT_CHILD);
+    return args;
+  }
 };
 
 // The program's end while the server is stopped: the engine goes, and the process ends at once,
@@ -197,11 +149,11 @@ class ExitChild {
 TEST_F(SoundServerFaults, TheProgramEndsAtOnceWhileTheServerIsStopped) {
   ExitChild child({fixture("steps-300-600-900.mp3")});
   ASSERT_EQ(child.spawnError(), "");
-  const std::string first = child.line(30);
+  const std::string first = child.line(std::chrono::seconds(30));
   if (first.rfind("cannot", 0) == 0) GTEST_SKIP() << "cannot play into the test's sound server: " << first;
   ASSERT_EQ(first, "playing") << "the child did not start playing";
   server_->stop();
-  ASSERT_EQ(child.line(30), "closing") << "the child never reported the stopped server";
+  ASSERT_EQ(child.line(std::chrono::seconds(30)), "closing") << "the child never reported the stopped server";
   int status = 0;
   const double seconds = child.secondsToExit(status);
   ASSERT_GE(seconds, 0.0) << "the process was still there 10 s after it began to close";
@@ -219,9 +171,9 @@ TEST_F(SoundServerFaults, AServerStoppedBeforeTheStartIsReportedAndTheProgramSti
   server_->stop();
   ExitChild child({fixture("steps-300-600-900.mp3"), "--stopped-at-start"});
   ASSERT_EQ(child.spawnError(), "");
-  EXPECT_EQ(child.line(30), std::string("said ") + kStalled);
-  EXPECT_EQ(child.line(30), "answered");
-  ASSERT_EQ(child.line(30), "closing");
+  EXPECT_EQ(child.line(std::chrono::seconds(30)), std::string("said ") + kStalled);
+  EXPECT_EQ(child.line(std::chrono::seconds(30)), "answered");
+  ASSERT_EQ(child.line(std::chrono::seconds(30)), "closing");
   int status = 0;
   const double seconds = child.secondsToExit(status);
   ASSERT_GE(seconds, 0.0) << "the process was still there 10 s after it began to close";

@@ -54,6 +54,10 @@ Mp3Decoder::Mp3Decoder(GuardedFile::GiveUp giveUp, GuardedFile::Late late)
   mpg123_param(handle_, MPG123_ADD_FLAGS,
                MPG123_GAPLESS | MPG123_FORCE_FLOAT | MPG123_FORCE_STEREO | MPG123_QUIET | MPG123_SKIP_ID3V2, 0.0);
   mpg123_param(handle_, MPG123_REMOVE_FLAGS, MPG123_PICTURE | MPG123_FUZZY, 0.0);
+  // After a seek, layer III needs the frames before the target to refill its bit reservoir, which
+  // reaches back 511 bytes: at a low bit rate that is more frames than the library's default of
+  // 4, and the first tens of milliseconds played from there would be silent.
+  mpg123_param(handle_, MPG123_PREFRAMES, 10, 0.0);
   // The file is read through a GuardedFile, never by this thread itself.
   mpg123_replace_reader_handle(handle_, &Mp3Decoder::readHook, &Mp3Decoder::seekHook, nullptr);
   // Float stereo frames at whatever rate the file has; resampling, where needed, happens later.

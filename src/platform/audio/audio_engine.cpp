@@ -93,6 +93,7 @@ void AudioEngine::setFileName(const std::string& path) {
   const PlayState before = playState_;
   pendingRewind_ = false;
   ended_ = false;
+  endHeld_ = false;
   openStateReported_ = false;
   resumeAfterLoss_ = false;
   playAfterLoss_ = false;
@@ -136,6 +137,7 @@ void AudioEngine::setCurrentPosition(double seconds) {
 
 void AudioEngine::seekNow(double seconds) {
   pendingRewind_ = false;
+  endHeld_ = false;
   resumeAfterLoss_ = false;  // a seek starts the decoding afresh, all an output opened anew needs
   ended_ = false;
   hintSeconds_ = seekTarget(seconds).value_or(0.0);
@@ -161,6 +163,10 @@ void AudioEngine::play() {
   setSounding(true);
   send(stamped(Command::Kind::Play, false));
   post([this] { firePlayState(); });
+  if (endHeld_) {
+    endHeld_ = false;
+    post([this, serial = positionSerial_] { onEndOfStream(serial); });
+  }
 }
 
 void AudioEngine::pause() {
@@ -178,6 +184,7 @@ void AudioEngine::stop() {
   setSounding(false);
   errorText_.clear();
   pendingRewind_ = false;
+  endHeld_ = false;
   resumeAfterLoss_ = false;
   playAfterLoss_ = false;
   ended_ = false;

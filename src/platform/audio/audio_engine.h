@@ -28,7 +28,9 @@
 // last one of the file before with nothing in between. If no file follows, the tail plays out and
 // the component stops. A setCurrentPosition(0.0) arriving between that EndOfStream and the next
 // setFileName (the window rewinds before it loads the next file) waits for one turn of the window's
-// event loop and is dropped if a new file came in the meantime.
+// event loop and is dropped if a new file came in the meantime. An EndOfStream that reaches the
+// window after a Pause is held until Play: the file has not been heard to its end, and the
+// window's advance would start the next one playing.
 //
 // Files that cannot be played (missing, empty, not MP3, no audio at all) deliver OpenStateChange
 // like any new file, report their reason in statusText() and stop; they never deliver EndOfStream, so a playlist of
@@ -132,6 +134,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
   double duration_ = 0.0;
   bool ended_ = false;              // EndOfStream delivered for the loaded file, nothing started since
   bool pendingRewind_ = false;      // a rewind waiting one event-loop turn (see the gapless rule)
+  bool endHeld_ = false;            // EndOfStream came in while paused: Play delivers it
   bool openStateReported_ = false;  // OpenStateChange delivered for the file given last
   // What is wrong with the sound output, if anything, shown when the file itself is fine.
   enum class DeviceTrouble { None, Stalled, Lost } deviceTrouble_ = DeviceTrouble::None;

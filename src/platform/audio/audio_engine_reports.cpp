@@ -43,6 +43,10 @@ void AudioEngine::onDecodeFailed(std::uint64_t positionSerial, std::string text)
 
 void AudioEngine::onEndOfStream(std::uint64_t positionSerial) {
   if (positionSerial != positionSerial_) return;
+  if (playState_ == PlayState::Paused) {
+    endHeld_ = true;
+    return;
+  }
   ended_ = true;
   if (listener_.endOfStream) listener_.endOfStream();
 }

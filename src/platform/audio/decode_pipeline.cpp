@@ -77,18 +77,25 @@ void DecodePipeline::run() {
     lock.unlock();
     bool progress = false;
     // Each step's frames are offered at once: an output waiting for its first (after a flush)
-    // starts a step sooner.
-    for (int i = 0; i < kPumpStepsPerTurn && pump(); ++i) {
+    // starts a step sooner. While the gate is closed a flush is on its way: what would be
+    // pushed now is never heard, and only fills the ring.
+    for (int i = 0; i < kPumpStepsPerTurn && playout_.gateOpen() && pump(); ++i) {
       progress = true;
       output_.framesReady();
     }
+    if (!progress) progress = passOverStaleFrames();
     checkEnd();
     checkOutput();  // at least once a second: no wait below is longer
     checkLength();
     lock.lock();
     if (progress || quit_ || !commands_.empty()) continue;
     const bool waiting = output_.isOpen() && fileState_ != FileState::None && fileState_ != FileState::Drained;
-    if (waiting && fileState_ == FileState::Decoding) playout_.ringWhenQueuedFallsTo(bufferedFrames() / 2);
+    if (waiting && fileState_ == FileState::Decoding) {
+      playout_.ringWhenQueuedFallsTo(bufferedFrames() / 2);
+      // The output may have taken the ring down to there before it was told to ring.
+      if (playout_.queuedFrames() <= bufferedFrames() / 2 && playout_.gateOpen() && playout_.staleFrames() == 0)
+        continue;
+    }
     lock.unlock();
     playout_.doorbell().wait(!waiting ? kIdleWait : fileState_ == FileState::Decoding ? kRingFullWait : kEndNearWait);
     lock.lock();

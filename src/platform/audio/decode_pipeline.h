@@ -109,6 +109,7 @@ class DecodePipeline {
   void setSegment(std::uint64_t positionSerial, double baseSeconds, std::uint64_t startFrame);
   bool pump();
   bool pumpDirect();
+  bool passOverStaleFrames();
   // The decoder failed or ran out: what it gave still plays, and a failure is reported.
   void stopDecoding(Mp3Decoder::Result result);
   // A read that waits gives up for these: a command that drops or rewinds the file, or quitting.

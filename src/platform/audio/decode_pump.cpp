@@ -23,6 +23,18 @@ void DecodePipeline::releaseConverter() {
   fileEnd_ = ring.writtenFrames();
 }
 
+// Frames a flush marked stale leave the ring only as the output passes over them, when it next
+// takes. An output that takes only when asked (the sound server's stream: starving after a flush,
+// it writes again once told that frames are ready) is asked here; else a ring filled with them by
+// a burst of seeks would hold the decoder, and the output would wait for the decoder, for good.
+// True when room was made.
+bool DecodePipeline::passOverStaleFrames() {
+  if (fileState_ != FileState::Decoding || !output_.isOpen() || !playout_.gateOpen() || playout_.staleFrames() == 0)
+    return false;
+  output_.framesReady();
+  return playout_.staleFrames() == 0;
+}
+
 // One step of moving audio towards the ring; false when there is nothing to do right now.
 bool DecodePipeline::pump() {
   if (fileState_ != FileState::Decoding || !output_.isOpen()) return false;

@@ -9,9 +9,15 @@ std::size_t Playout::queuedFrames() const {
   return static_cast<std::size_t>(ring_.writtenFrames() - std::min(start, ring_.writtenFrames()));
 }
 
+std::size_t Playout::staleFrames() const {
+  const std::uint64_t mark = discardBefore_.load(std::memory_order_acquire);
+  const std::uint64_t read = ring_.readFrames();
+  return mark > read ? static_cast<std::size_t>(mark - read) : 0;
+}
+
 std::size_t Playout::take(float* samples, std::size_t frames) {
   std::size_t played = 0;
-  if (flushedSerial_.load(std::memory_order_acquire) == gate_.load(std::memory_order_acquire)) {
+  if (gateOpen()) {
     ring_.skipTo(discardBefore_.load(std::memory_order_acquire));
     if (outputOn_.load(std::memory_order_acquire)) {
       played = ring_.pop(samples, frames);

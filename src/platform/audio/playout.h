@@ -39,6 +39,13 @@ class Playout {
   void markHandled(std::uint64_t gateSerial) { flushedSerial_.store(gateSerial, std::memory_order_release); }
   // Decoder thread: frames in the ring not yet played and not marked for discarding.
   std::size_t queuedFrames() const;
+  // Decoder thread: frames marked for discarding that the output has not yet passed over. They
+  // keep their room in the ring until the output takes again.
+  std::size_t staleFrames() const;
+  // Any thread: no command that flushes is on its way, so what is pushed now is to be heard.
+  bool gateOpen() const {
+    return flushedSerial_.load(std::memory_order_acquire) == gate_.load(std::memory_order_acquire);
+  }
 
   // The decoder thread sleeps on it; the window rings it for commands.
   Doorbell& doorbell() { return doorbell_; }

@@ -227,6 +227,22 @@ TEST_F(AudioEngineTest, SeekPlaysFromTheRequestedSecond) {
   EXPECT_NEAR(out.frequency(kRate / 2, out.left.size()), 900, 20);
 }
 
+// A low bit rate spreads a frame's data over the frames before it: decoded from just before the
+// target, the first tens of milliseconds after a seek would be silent.
+TEST_F(AudioEngineTest, ASeekInALowBitRateFileSoundsAtOnce) {
+  AudioEngine& engine = start();
+  engine.setFileName(fixture("tone-1000-mono-48k-vbr.mp3"));
+  ASSERT_TRUE(play(0.1));
+  for (const double at : {0.2, 0.5, 0.6}) {
+    engine.setCurrentPosition(at);
+    const std::size_t from = heard().left.size();
+    ASSERT_TRUE(play(0.1));
+    const std::vector<float> all = heard().left;
+    const Sound out{std::vector<float>(all.begin() + static_cast<std::ptrdiff_t>(from), all.end())};
+    EXPECT_GE(out.audibleFrames(), out.left.size() * 99 / 100) << "after a seek to " << at;  // a zero crossing or so
+  }
+}
+
 TEST_F(AudioEngineTest, SeekPastTheEndEndsTheFile) {
   AudioEngine& engine = start();
   engine.setFileName(fixture("steps-300-600-900.mp3"));
@@ -343,6 +359,35 @@ TEST_F(AudioEngineTest, WithoutANextFileTheTailPlaysOutAndTheEngineStops) {
   engine.play();
   ASSERT_TRUE(playUntil([&] { return ends_ == 2 && engine.playState() == PlayState::Stopped; }));
   EXPECT_NEAR(seconds(heard().audibleFrames()), 2.0, kTolerance);
+}
+
+// The end reported just before a Pause reaches the window just after it: the window's advance
+// must not start the next row playing while the user has paused; Play goes on, and then it comes.
+TEST_F(AudioEngineTest, AnEndOnItsWayWhenPausedComesOnlyWithPlay) {
+  AudioEngine& engine = start();
+  engine.setFileName(fixture("tone-440-stereo-44k-cbr.mp3"));
+  ASSERT_TRUE(waitUntil([&] { return opens_ == 1; }));
+  queue_.pump();
+  // The output plays to the file's tail with the window's queue standing still.
+  std::size_t played = 0;
+  ASSERT_TRUE(queue_.waitUntil([&] {
+    while (played < static_cast<std::size_t>(0.9 * kRate)) {
+      const std::size_t got = output_->play(kChunk);
+      if (got == 0) return false;
+      played += got;
+    }
+    return true;
+  }));
+  queue_.waitForPost(std::chrono::seconds(30));  // the end, posted by the decoder
+  engine.pause();
+  queue_.pump();
+  EXPECT_EQ(ends_, 0);
+  EXPECT_EQ(engine.playState(), PlayState::Paused);
+  engine.play();
+  ASSERT_TRUE(waitUntil([&] { return ends_ == 1; }));
+  EXPECT_EQ(engine.playState(), PlayState::Playing);
+  ASSERT_TRUE(playUntil([&] { return engine.playState() == PlayState::Stopped; }));
+  EXPECT_NEAR(seconds(heard().audibleFrames()), 1.0, kTolerance);
 }
 
 TEST_F(AudioEngineTest, ARewindAfterTheEndWithNoNextFilePlaysTheFileAgain) {

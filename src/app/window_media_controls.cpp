@@ -79,8 +79,12 @@ std::optional<MediaControls::Track> WindowMediaControls::track() const {
   return track;
 }
 
+// While the sound system holds the sound, the desktop is told Paused: the time stands, and a
+// "Playing" would have it count on.
 QString WindowMediaControls::playbackStatus() const {
-  const std::string_view name = playStateName(window_.player().playState());
+  const MediaPlayer& player = window_.player();
+  const std::string_view name =
+      playStateName(player.silentWhilePlaying() ? MediaPlayer::PlayState::Paused : player.playState());
   return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 

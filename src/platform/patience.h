@@ -51,16 +51,20 @@ inline constexpr milliseconds kRunningPlayerAnswer{1000};
 inline constexpr milliseconds kSettingsFile{500};
 
 // The sound server's answer to our connection: after this the server counts as silent and the
-// status line says "No sound: the audio output has stopped responding".
+// status line says "No sound: the sound system has stopped playing; ...".
 inline constexpr milliseconds kSoundServerAnswer{500};
-// A playing output that has taken no audio for this long has stalled (a stopped sound server):
-// the status line says "No sound: the audio output has stopped responding" until it takes again.
+// A connection to the sound server still unanswered after this is dropped and made again a second
+// later (a server stopped, or a socket nobody serves): one that answers later is found then.
+inline constexpr milliseconds kSoundServerAttempt{5000};
+// A playing output that has taken no audio for this long has stalled (a stopped sound server, a
+// suspended sink): the status line says "No sound: the sound system has stopped playing; ..."
+// until it takes again.
 inline constexpr milliseconds kOutputTaking{2000};
 // SDL's close of a device, waited for this long before it is left to finish on its own: the
 // decoder (and so the next file, or Quit) goes on without it.
 inline constexpr milliseconds kSdlClose{400};
 // An SDL open waiting for a close still running elsewhere: after this there is no sound and the
-// status line says "the audio output is still busy closing".
+// status line says "the sound device is still closing; press Play again".
 inline constexpr milliseconds kSdlOpenAfterClose{2000};
 
 }  // namespace ravnel::patience

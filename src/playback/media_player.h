@@ -56,6 +56,9 @@ class MediaPlayer {
   virtual PlayState playState() const { return PlayState::Stopped; }
   // "Playing", "Paused", "Stopped", or why the file cannot be played ("Cannot play a.mp3: ...").
   virtual std::string statusText() const { return {}; }
+  // Playing, but nothing is heard and the time stands: the sound system has stopped taking the
+  // sound (a stopped sound server, a suspended sink). It plays on by itself once it takes again.
+  virtual bool silentWhilePlaying() const { return false; }
   // Length of the loaded file in seconds; 0 while unknown.
   virtual double duration() const { return 0.0; }
   // 0 (silent) to 1 (as decoded).

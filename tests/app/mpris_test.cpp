@@ -141,6 +141,29 @@ TEST_F(MprisTest, ChangesAreAnnounced) {
   EXPECT_TRUE(recorder.changes.back().contains("Metadata"));
 }
 
+// A stopped sound server or a suspended sink: the time stands, and the desktop is told Paused
+// (a "Playing" would have it count on), then Playing again once the sound flows.
+TEST_F(MprisTest, ThePlaybackStatusIsPausedWhileTheSoundSystemHoldsTheSound) {
+  ChangeRecorder recorder;
+  ASSERT_TRUE(clientBus->connect(kMprisService, kMprisPath, "org.freedesktop.DBus.Properties", "PropertiesChanged",
+                                 &recorder, SLOT(propertiesChanged(QString, QVariantMap, QStringList))));
+  const auto announced = [&](const char* status) {
+    return QTest::qWaitFor(
+        [&] { return !recorder.changes.empty() && recorder.changes.back().value("PlaybackStatus") == status; }, 5000);
+  };
+  call("Play");
+  player.fireStatus();
+  ASSERT_TRUE(announced("Playing"));
+  player.silent = true;
+  player.fireStatus();  // as the engine reports the stall
+  ASSERT_TRUE(announced("Paused"));
+  EXPECT_EQ(playerProperty("PlaybackStatus").toString(), "Paused");
+  player.silent = false;
+  player.fireStatus();
+  ASSERT_TRUE(announced("Playing"));
+  EXPECT_EQ(playerProperty("PlaybackStatus").toString(), "Playing");
+}
+
 // --- Any value a client can send -----------------------------------------------------------
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();

@@ -49,6 +49,8 @@ class FakePlayer : public MediaPlayer {
   double duration() const override { return length; }
   std::string status;  // why the file cannot play, or empty
   std::string statusText() const override { return status; }
+  bool silent = false;  // the sound system holds the sound while it plays
+  bool silentWhilePlaying() const override { return silent && state == PlayState::Playing; }
   double level = 1.0;
   double volume() const override { return level; }
   void setVolume(double v) override { level = v; }

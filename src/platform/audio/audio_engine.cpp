@@ -58,13 +58,20 @@ std::string AudioEngine::statusText() const {
     return "Waiting for " + lastComponent(fileName_) + ": its drive is not answering";
   switch (deviceTrouble_) {
     case DeviceTrouble::Stalled:
-      return "No sound: the audio output has stopped responding";
+      return kSoundStalled;
     case DeviceTrouble::Lost:
-      return "No sound: the audio output was lost (Play tries again)";
+      // What happens next: an output that watches for its device's return plays on by itself
+      // when it was playing; else the user's Play is what tries again.
+      if (!output_->watchesForReturn()) return kSoundLostForGood;
+      return playAfterLoss_ ? kSoundLostPlaysOn : kSoundLostPlayOnceBack;
     case DeviceTrouble::None:
       break;
   }
   return std::string(playStateName(playState_));
+}
+
+bool AudioEngine::silentWhilePlaying() const {
+  return playState_ == PlayState::Playing && errorText_.empty() && deviceTrouble_ == DeviceTrouble::Stalled;
 }
 
 double AudioEngine::currentPosition() const {
@@ -170,7 +177,8 @@ void AudioEngine::play() {
 }
 
 void AudioEngine::pause() {
-  playAfterLoss_ = false;  // paused by hand: a returning output stays quiet
+  if (playAfterLoss_) post([this] { fireStatus(); });  // the status line says what comes next
+  playAfterLoss_ = false;                              // paused by hand: a returning output stays quiet
   if (playState_ != PlayState::Playing) return;
   playState_ = PlayState::Paused;
   setSounding(false);

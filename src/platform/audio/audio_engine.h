@@ -53,6 +53,15 @@ namespace ravnel {
 
 class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
  public:
+  // The status line while the sound output is in trouble: what is wrong, and what comes next.
+  static constexpr const char* kSoundStalled =
+      "No sound: the sound system has stopped playing; the music goes on when it plays again";
+  static constexpr const char* kSoundLostPlaysOn =
+      "No sound: the sound system went away; the music goes on when it is back";
+  static constexpr const char* kSoundLostPlayOnceBack =
+      "No sound: the sound system went away; press Play once it is back";
+  static constexpr const char* kSoundLostForGood = "No sound: the sound device went away; press Play to try again";
+
   // Runs a closure on the window's thread, later (never inside the call), in the order given.
   // Called from the window's and the decoder's threads; it must outlive the engine.
   using Dispatcher = std::function<void(std::function<void()>)>;
@@ -78,6 +87,7 @@ class AudioEngine final : public MediaPlayer, private DecodePipeline::Reports {
 
   PlayState playState() const override;
   std::string statusText() const override;
+  bool silentWhilePlaying() const override;
   double duration() const override;
   double volume() const override;
   void setVolume(double volume) override;

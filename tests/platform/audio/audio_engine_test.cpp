@@ -625,10 +625,12 @@ TEST_F(AudioEngineTest, AStalledOutputIsReportedUntilItTakesAgain) {
   engine.setFileName(fixture("steps-300-600-900.mp3"));
   ASSERT_TRUE(play(0.5));
   output_->setHealth(Health::Stalled);
-  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == "No sound: the audio output has stopped responding"; }));
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == AudioEngine::kSoundStalled; }));
   EXPECT_EQ(engine.playState(), PlayState::Playing);
+  EXPECT_TRUE(engine.silentWhilePlaying());
   output_->setHealth(Health::Fine);
   ASSERT_TRUE(waitUntil([&] { return engine.statusText() == "Playing"; }));
+  EXPECT_FALSE(engine.silentWhilePlaying());
   ASSERT_TRUE(play(0.5));
   EXPECT_NEAR(engine.currentPosition(), 1.0, kFrame);
 }
@@ -640,9 +642,9 @@ TEST_F(AudioEngineTest, ALostOutputStopsTheTimeAndItsReturnPlaysOnFromThere) {
   engine.setFileName(fixture("steps-300-600-900.mp3"));
   ASSERT_TRUE(play(1.3));
   output_->setHealth(Health::Lost);
-  ASSERT_TRUE(
-      waitUntil([&] { return engine.statusText() == "No sound: the audio output was lost (Play tries again)"; }));
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == AudioEngine::kSoundLostPlaysOn; }));
   EXPECT_EQ(engine.playState(), PlayState::Paused);
+  EXPECT_FALSE(engine.silentWhilePlaying());  // paused, and said so
   EXPECT_FALSE(output_->isOpen());
   EXPECT_NEAR(engine.currentPosition(), 1.3, kFrame);
 
@@ -665,10 +667,27 @@ TEST_F(AudioEngineTest, AnOutputBackAfterAPauseByHandStaysQuiet) {
   output_->setHealth(Health::Lost);
   ASSERT_TRUE(waitUntil([&] { return engine.playState() == PlayState::Paused; }));
   engine.pause();
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == AudioEngine::kSoundLostPlayOnceBack; }));
   output_->setHealth(Health::Back);
   ASSERT_TRUE(waitUntil([&] { return engine.statusText() == "Paused"; }));
   EXPECT_EQ(engine.playState(), PlayState::Paused);
   engine.play();  // goes on from where the sound stopped
+  ASSERT_TRUE(play(0.2));
+  EXPECT_NEAR(engine.currentPosition(), 0.7, kTolerance);
+}
+
+// A device that went away and that nothing watches for (a sound card unplugged, on SDL): only Play
+// tries again, and the status line says so.
+TEST_F(AudioEngineTest, ALostOutputThatIsNotWatchedForWaitsForPlay) {
+  AudioEngine& engine = start();
+  output_->setWatchesForReturn(false);
+  engine.setFileName(fixture("steps-300-600-900.mp3"));
+  ASSERT_TRUE(play(0.5));
+  output_->setHealth(Health::Lost);
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == AudioEngine::kSoundLostForGood; }));
+  EXPECT_EQ(engine.playState(), PlayState::Paused);
+  engine.play();
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == "Playing" && output_->isOpen(); }));
   ASSERT_TRUE(play(0.2));
   EXPECT_NEAR(engine.currentPosition(), 0.7, kTolerance);
 }

@@ -110,6 +110,8 @@ class PulseServer {
     pid_ = -1;
   }
   pid_t pid() const { return pid_; }
+  // Where the server listens (and clients told by pointClientsHere connect).
+  const std::string& socketPath() const { return socket_; }
 
   // What a client in this process (libpulse, or SDL's pulseaudio driver) needs to reach this
   // server.

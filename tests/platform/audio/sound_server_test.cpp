@@ -210,9 +210,7 @@ TEST_F(SoundServerTest, AKilledServerThatComesBackPlaysOnByItselfFromWhereTheSou
   ASSERT_TRUE(waitUntil([&] { return engine.currentPosition() >= 1.2; })) << engine.statusText();
   stopRecording();
   server_->kill();
-  ASSERT_TRUE(waitUntil([&] {
-    return engine.statusText() == "No sound: the audio output was lost (Play tries again)";
-  })) << engine.statusText();
+  ASSERT_TRUE(waitUntil([&] { return engine.statusText() == AudioEngine::kSoundLostPlaysOn; })) << engine.statusText();
   const double lostAt = engine.currentPosition();
   EXPECT_NEAR(lostAt, 1.2, 0.3);
   ASSERT_EQ(server_->start(), "");

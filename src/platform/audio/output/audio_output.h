@@ -51,6 +51,9 @@ class AudioOutput {
 
   // Decoder thread, at least once a second.
   virtual Health health() = 0;
+  // Any thread: after Lost, it keeps looking for the device and says Back once it is there (a
+  // sound server that comes back); without it, only a new open finds out.
+  virtual bool watchesForReturn() const { return false; }
 };
 
 }  // namespace ravnel

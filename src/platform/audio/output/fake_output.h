@@ -3,6 +3,7 @@
 // output's thread would, and keeps every frame it took, so a test reads back exactly what a
 // listener would have heard, with no clock and no thread of its own. It can refuse to open and
 // be told how it is (stalled, lost, back), as a real output finds out for itself.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -28,6 +29,8 @@ class FakeOutput final : public AudioOutput {
   void setHealth(Health health);
   bool playing() const;
   int opens() const;
+  // Whether it says it will tell Back after Lost (it does unless told otherwise).
+  void setWatchesForReturn(bool watches) { watches_.store(watches); }
 
   std::string open(int rate, Playout& source) override;
   void close() override;
@@ -40,10 +43,12 @@ class FakeOutput final : public AudioOutput {
   std::uint64_t heardFrame() const override;
   std::uint64_t committedFrame() const override { return heardFrame(); }
   Health health() override;
+  bool watchesForReturn() const override { return watches_.load(); }
 
  private:
   const int rate_;
-  mutable std::mutex mutex_;  // every field below, between the test's and the decoder's threads
+  std::atomic<bool> watches_{true};  // set by the test, read by the window
+  mutable std::mutex mutex_;         // every field below, between the test's and the decoder's threads
   Playout* source_ = nullptr;
   Playout* lastSource_ = nullptr;
   bool started_ = false;

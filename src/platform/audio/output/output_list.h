@@ -32,6 +32,7 @@ class OutputList final : public AudioOutput {
   // The one in use; and Back when it is fine but one preferred to it is back (a sound server
   // that returns while another output played, or none could open).
   Health health() override;
+  bool watchesForReturn() const override { return active().watchesForReturn(); }
 
  private:
   AudioOutput& active() const { return *active_.load(std::memory_order_acquire); }

@@ -23,6 +23,9 @@ void onContext(pa_context*, void* user) { call<&PulseConnection::contextChanged>
 void onReconnect(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
   call<&PulseConnection::reconnectDue>(user);
 }
+void onAttempt(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* user) {
+  call<&PulseConnection::attemptDue>(user);
+}
 
 }  // namespace
 
@@ -106,12 +109,20 @@ void PulseConnection::connect() {
   context_ =
       pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), names_.applicationName.c_str(), properties);
   pa_proplist_free(properties);
-  setServer(Server::Connecting);
+  // A retry after an attempt that went unanswered stays Silent: the server is still not heard.
+  if (!unanswered_) setServer(Server::Connecting);
   if (context_) {
     pa_context_set_state_callback(context_, &onContext, this);
     // Never a server of our own: one that is not running is not to be started by a music player.
-    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) return;
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+      pa_mainloop_api* api = pa_threaded_mainloop_get_api(loop_);
+      struct timeval when {};
+      pa_timeval_add(pa_gettimeofday(&when), static_cast<pa_usec_t>(kAttemptTime.count()) * PA_USEC_PER_MSEC);
+      attempt_ = api->time_new(api, &when, &onAttempt, this);
+      return;
+    }
   }
+  unanswered_ = false;
   dropContext();
   setServer(Server::Absent);
   reconnectLater();
@@ -133,7 +144,22 @@ void PulseConnection::reconnectDue() {
   if (!context_) connect();
 }
 
+void PulseConnection::endAttempt() {
+  if (attempt_) pa_threaded_mainloop_get_api(loop_)->time_free(attempt_);
+  attempt_ = nullptr;
+}
+
+// The server took the connection and has said nothing since: drop it and ask again later.
+void PulseConnection::attemptDue() {
+  endAttempt();
+  if (!context_ || pa_context_get_state(context_) == PA_CONTEXT_READY) return;
+  dropContext();
+  unanswered_ = true;
+  reconnectLater();
+}
+
 void PulseConnection::dropContext() {
+  endAttempt();
   if (!context_) return;
   pa_context_set_state_callback(context_, nullptr, nullptr);
   pa_context_disconnect(context_);
@@ -145,6 +171,8 @@ void PulseConnection::contextChanged() {
   if (!context_) return;
   switch (pa_context_get_state(context_)) {
     case PA_CONTEXT_READY:
+      endAttempt();
+      unanswered_ = false;
       setServer(Server::Ready);
       listener_.serverReady();
       return;
@@ -152,6 +180,7 @@ void PulseConnection::contextChanged() {
     case PA_CONTEXT_TERMINATED:
       listener_.serverGone();
       dropContext();
+      unanswered_ = false;
       setServer(Server::Absent);
       reconnectLater();
       return;

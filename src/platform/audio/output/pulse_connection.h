@@ -1,8 +1,9 @@
 #pragma once
 // The connection to the sound server: libpulse's threaded main loop, which runs every callback on
 // a thread of its own, and the context on it. It never starts a server of its own; a server that
-// went away, or was never there, is looked for again a second later, and its listener (the
-// stream's side, PulseOutput) hears when a server answers and when it goes.
+// went away, or was never there, is looked for again a second later, as is one that has not
+// answered a connection within kAttemptTime; its listener (the stream's side, PulseOutput) hears
+// when a server answers and when it goes.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -30,6 +31,7 @@ class PulseConnection {
     Silent,  // a socket that takes the connection but has not answered in kAnswerTime (stopped)
   };
   static constexpr std::chrono::milliseconds kAnswerTime = patience::kSoundServerAnswer;
+  static constexpr std::chrono::milliseconds kAttemptTime = patience::kSoundServerAttempt;
 
   // On the loop's thread, with its lock held (and lock()).
   class Listener {
@@ -80,11 +82,13 @@ class PulseConnection {
   std::recursive_mutex& lock() const { return lock_; }
   void contextChanged();
   void reconnectDue();
+  void attemptDue();
 
  private:
   // With the loop's lock held.
   void connect();
   void reconnectLater();
+  void endAttempt();
   void dropContext();
   void setServer(Server server);
 
@@ -99,6 +103,8 @@ class PulseConnection {
   // Under the loop's lock and lock_.
   pa_context* context_ = nullptr;
   pa_time_event* reconnect_ = nullptr;  // a new attempt, a second after the last one failed
+  pa_time_event* attempt_ = nullptr;    // the end of the present attempt's patience
+  bool unanswered_ = false;             // the last attempt was given up unanswered: still Silent
 
   // The server's state, for the decoder's wait (under stateMutex_, not the loop's lock).
   mutable std::mutex stateMutex_;

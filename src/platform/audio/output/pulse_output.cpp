@@ -2,6 +2,7 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -67,7 +68,7 @@ bool PulseOutput::isOpen() const {
 void PulseOutput::start() {
   Locked lock(connection_);
   playing_ = true;
-  answeredAt_ = Clock::now();  // the time to answer starts now, not at the pause
+  answeredAt_ = startedAt_ = Clock::now();  // the time to answer starts now, not at the pause
   if (!stream_) return;
   forget(pa_stream_cork(stream_, 0, nullptr, nullptr));
   writeWanted();
@@ -134,6 +135,9 @@ AudioOutput::Health PulseOutput::health() {
   if (!streamReady_) return silent ? Health::Stalled : Health::Fine;
   const auto now = Clock::now();
   if (now - answeredAt_ >= kStallTime) return Health::Stalled;
+  // A suspended sink answers, but plays nothing. A sink suspended while the stream was corked wakes
+  // as the stream starts: only one that stays so while playing counts.
+  if (suspended_ && now - std::max(suspendedAt_, startedAt_) >= kStallTime) return Health::Stalled;
   if (!timingAsked_ && now - answeredAt_ >= kTimingEvery) {
     pa_operation* asked = pa_stream_update_timing_info(stream_, nullptr, nullptr);
     timingAsked_ = asked != nullptr;

@@ -66,6 +66,7 @@ class PulseOutput final : public AudioOutput, private PulseConnection::Listener 
   // not answered the connection); Lost once when the server went away with the stream; Back once
   // when a server answers again after that.
   Health health() override;
+  bool watchesForReturn() const override { return true; }
 
   // The loop's callbacks, on its thread with its lock held (and callbackLock()).
   std::recursive_mutex& callbackLock() const { return connection_.lock(); }
@@ -73,6 +74,7 @@ class PulseOutput final : public AudioOutput, private PulseConnection::Listener 
   void writeWanted();
   void timingAnswered();
   void ranDry();
+  void suspendedChanged();
 
  private:
   using Locked = PulseConnection::Locked;
@@ -104,6 +106,9 @@ class PulseOutput final : public AudioOutput, private PulseConnection::Listener 
   bool backToSay_ = false;                            // Back not yet said by health()
   bool timingAsked_ = false;                          // a timing request of ours is out
   std::chrono::steady_clock::time_point answeredAt_;  // the server's last answer on the stream
+  std::chrono::steady_clock::time_point startedAt_;   // the window's last start
+  bool suspended_ = false;                            // the sink under the stream is suspended
+  std::chrono::steady_clock::time_point suspendedAt_;
   bool dry_ = false;  // everything written has gone to the sink, at dryAt_, dryLeft_ still to play
   std::chrono::steady_clock::time_point dryAt_;
   std::uint64_t dryLeft_ = 0;  // microseconds

@@ -25,6 +25,7 @@ void onStream(pa_stream*, void* user) { call<&PulseOutput::streamChanged>(user);
 void onWrite(pa_stream*, std::size_t, void* user) { call<&PulseOutput::writeWanted>(user); }
 void onTiming(pa_stream*, void* user) { call<&PulseOutput::timingAnswered>(user); }
 void onUnderflow(pa_stream*, void* user) { call<&PulseOutput::ranDry>(user); }
+void onSuspended(pa_stream*, void* user) { call<&PulseOutput::suspendedChanged>(user); }
 
 }  // namespace
 
@@ -60,6 +61,7 @@ void PulseOutput::makeStream() {
   pa_stream_set_write_callback(stream_, &onWrite, this);
   pa_stream_set_latency_update_callback(stream_, &onTiming, this);
   pa_stream_set_underflow_callback(stream_, &onUnderflow, this);
+  pa_stream_set_suspended_callback(stream_, &onSuspended, this);
   const auto bytes = [&](double seconds) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds * rate_) * kFrameBytes);
   };
@@ -84,10 +86,12 @@ void PulseOutput::dropStream() {
   pa_stream_set_write_callback(stream_, nullptr, nullptr);
   pa_stream_set_latency_update_callback(stream_, nullptr, nullptr);
   pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
+  pa_stream_set_suspended_callback(stream_, nullptr, nullptr);
   pa_stream_disconnect(stream_);
   pa_stream_unref(stream_);
   stream_ = nullptr;
   streamReady_ = false;
+  suspended_ = false;
   timingAsked_ = false;
   dry_ = false;
   starving_.store(false, std::memory_order_relaxed);
@@ -99,6 +103,7 @@ void PulseOutput::streamChanged() {
     case PA_STREAM_READY:
       streamReady_ = true;
       answeredAt_ = Clock::now();
+      suspendedChanged();
       writeWanted();
       return;
     case PA_STREAM_FAILED:
@@ -159,6 +164,13 @@ void PulseOutput::ranDry() {
   dry_ = true;
   dryAt_ = Clock::now();
   dryLeft_ = timing ? timing->sink_usec : 0;
+}
+
+void PulseOutput::suspendedChanged() {
+  const bool now = stream_ && pa_stream_is_suspended(stream_) == 1;
+  if (now && !suspended_) suspendedAt_ = Clock::now();
+  suspended_ = now;
+  wakeDecoder();
 }
 
 void PulseOutput::wakeDecoder() const {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <future>
@@ -42,6 +43,13 @@ constexpr std::chrono::milliseconds kCloseWait = patience::kSdlClose;
 // was stopped, say); its buffers last a few tens of milliseconds.
 constexpr std::chrono::milliseconds kStallTime = patience::kOutputTaking;
 
+// What the user is told when no device opens; SDL's own words (a driver's name, ALSA's error) go
+// to the standard error, for whoever looks into it.
+std::string noDevice(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "ravnel-player: no sound device: %s\n", why.c_str());
+  return "no sound server or sound card answers; check the sound settings, then press Play";
+}
+
 void fillFromSdl(void* userdata, Uint8* stream, int bytes) {
   auto* callback = static_cast<SdlOutput::Callback*>(userdata);
   callback->calls.fetch_add(1, std::memory_order_relaxed);
@@ -58,7 +66,7 @@ void fillFromSdl(void* userdata, Uint8* stream, int bytes) {
 std::string SdlOutput::open(int rate, Playout& source) {
   close();
   std::unique_lock lock(sdlMutex(), std::defer_lock);
-  if (!lockWithin(lock, kOpenWait)) return "the audio output is still busy closing";
+  if (!lockWithin(lock, kOpenWait)) return "the sound device is still closing; press Play again";
   // SDL would otherwise catch SIGINT and SIGTERM to queue a quit event nobody reads, and the
   // player could no longer be ended by a signal (at logout, say).
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -66,7 +74,7 @@ std::string SdlOutput::open(int rate, Playout& source) {
   SDL_SetHint(SDL_HINT_APP_NAME, "Ravnel Player");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "Ravnel Player");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, "Music");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return SDL_GetError();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return noDevice(SDL_GetError());
   auto callback = std::make_shared<Callback>();
   callback->source = &source;
   SDL_AudioSpec want{};
@@ -79,9 +87,9 @@ std::string SdlOutput::open(int rate, Playout& source) {
   SDL_AudioSpec have{};
   const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device == 0) {
-    std::string reason = SDL_GetError();
+    const std::string reason = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return reason.empty() ? "no audio output" : reason;
+    return noDevice(reason);
   }
   callback_ = std::move(callback);
   device_ = device;

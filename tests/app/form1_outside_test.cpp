@@ -87,6 +87,8 @@ TEST_F(FilesFromOutside, AMixedBatchGoesInAsOneInPathOrderAndWhatCannotBeTakenIs
   EXPECT_EQ(window.playlist().Path1.rows(), (std::vector<std::string>{latin1, one, two, intro, listed}));
   EXPECT_EQ(window.playlist().List9.rows(),
             (std::vector<std::string>{"caf\xe9.mp3", "01 One.mp3", "01 Two.mp3", "Intro.mp3", "listed.mp3"}));
+  // The row keeps its bytes and reads as the Latin-1 they are, not as a replacement mark.
+  EXPECT_EQ(control<QListView>("List9")->model()->index(0, 0).data().toString(), QStringLiteral("caf\u00e9.mp3"));
   EXPECT_EQ(player.fileName(), latin1);  // nothing played: the first of them plays
   EXPECT_EQ(status(),
             "Cannot open http://example.com/stream.mp3: only files on this computer can be played (and 1 more not "

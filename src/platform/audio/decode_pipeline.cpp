@@ -1,5 +1,6 @@
 #include "platform/audio/decode_pipeline.h"
 
+#include "text/outside_text.h"
 #include "text/paths.h"
 
 #include <SDL.h>
@@ -168,7 +169,7 @@ void DecodePipeline::handlePlay(const Command& command) {
 }
 
 std::string DecodePipeline::cannotPlay(const std::string& reason) const {
-  return "Cannot play " + lastComponent(path_) + ": " + reason;
+  return "Cannot play " + quotedName(lastComponent(path_)) + ": " + reason;
 }
 
 bool DecodePipeline::openFile(std::uint64_t openSerial) {

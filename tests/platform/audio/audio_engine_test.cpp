@@ -521,7 +521,16 @@ INSTANTIATE_TEST_SUITE_P(
                                            dir / "tags.mp3",
                                            std::string("ID3\x03\x00\x00\x00\x00\x02\x00", 10) + std::string(256, '\0'));
                                      },
-                                     "Cannot play tags.mp3: not an MP3 file"}),
+                                     "Cannot play tags.mp3: not an MP3 file"},
+                      UnplayableCase{"NameWithADirectionOverride",
+                                     [](const fs::path& dir) {
+                                       // Shown as it came, the override would turn the sentence around.
+                                       return writtenFile(dir /
+                                                              "\xE2\x80\xAE"
+                                                              "3pm.txet",
+                                                          "not audio at all");
+                                     },
+                                     "Cannot play 3pm.txet: not an MP3 file"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Files that play at least partly: each must come to an end (no hang, no endless resync).

@@ -48,6 +48,14 @@ QStringList droppedUris(const QMimeData* data) {
   return anyFile ? uris : QStringList{};
 }
 
+// As droppedUris, without making the list: asked on every move of a drag.
+bool holdsAFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  const QByteArray list = data->data(QStringLiteral("text/uri-list")).toLower();
+  if (list.isEmpty()) return !droppedUris(data).isEmpty();
+  return list.startsWith("file:") || list.contains("\nfile:");
+}
+
 }  // namespace
 
 int Form1::openFiles(const std::vector<std::string>& paths) {
@@ -96,18 +104,17 @@ int Form1::outsidePending() const { return outside_ ? outside_->pending() : 0; }
 bool Form1::stopOutside() { return outside_ && outside_->stopAll(); }
 
 void Form1::dragEnterEvent(QDragEnterEvent* event) {
-  if (droppedUris(event->mimeData()).isEmpty()) {
+  if (holdsAFile(event->mimeData()))
+    event->acceptProposedAction();
+  else
     event->ignore();  // the cursor says no: nothing on this computer to take
-    return;
-  }
-  event->acceptProposedAction();
 }
 
 void Form1::dragMoveEvent(QDragMoveEvent* event) {
-  if (droppedUris(event->mimeData()).isEmpty())
-    event->ignore();
-  else
+  if (holdsAFile(event->mimeData()))
     event->acceptProposedAction();
+  else
+    event->ignore();
 }
 
 void Form1::dropEvent(QDropEvent* event) {
@@ -128,7 +135,7 @@ bool Form1::takeFileDrop(QEvent* event) {
     case QEvent::DragMove:
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
-      if (droppedUris(drop->mimeData()).isEmpty()) return false;  // text and the like: the control's own
+      if (!holdsAFile(drop->mimeData())) return false;  // text and the like: the control's own
       if (event->type() == QEvent::Drop)
         dropEvent(drop);
       else

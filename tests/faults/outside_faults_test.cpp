@@ -241,6 +241,21 @@ TEST_F(HungShareDrops, ADropFromAHungShareCostsTheWindowNothingAndComesInWhenThe
   EXPECT_EQ(status(), "Cannot open bad.mp3: not an MP3 file");
 }
 
+TEST_F(HungShareDrops, EscStopsAFolderStillBeingReadAndNothingIsCountedAsFull) {
+  Form1& window = open();
+  ASSERT_TRUE(mount->hang());
+  window.openOutside({QString::fromStdString(fileUrlFromPath(share + "/a")),
+                      QString::fromStdString(fileUrlFromPath(share + "/a/remote.mp3"))});
+  ASSERT_TRUE(mount->awaitHeldRequest());
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  QTest::keyClick(&window, Qt::Key_Escape);
+  ASSERT_TRUE(mount->answerAgain());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return form->outsidePending() == 0; }, 20000));
+  EXPECT_EQ(window.playlist().count(), 0);
+  EXPECT_EQ(status().find("not added"), std::string::npos) << status();
+}
+
 TEST_F(HungShareDrops, AFileWhoseCheckIsSlowGoesInAtOnceAndIsNamedOnlyIfItProvesUnplayable) {
   Form1& window = open();
   ASSERT_TRUE(mount->hang());

@@ -72,7 +72,8 @@ class Batch {
 };
 
 void Batch::name(const std::string& text) {
-  if (full() || stopped()) {
+  if (stopped()) return;  // told to stop: the rest is not taken, and not counted as full
+  if (full()) {
     ++out_.notAdded;
     return;
   }
@@ -118,7 +119,8 @@ void Batch::path(const std::string& path) {
 }
 
 void Batch::file(const std::string& path) {
-  if (full() || stopped()) {
+  if (stopped()) return;
+  if (full()) {
     ++out_.notAdded;  // not even looked at: the playlist has no row for it
     return;
   }
@@ -179,7 +181,7 @@ void Batch::list(const std::string& listPath) {
       file(entry.path);
     }
   }
-  out_.notAdded += static_cast<int>(reader.countLeft());  // the rest of the list is not read
+  if (!stopped()) out_.notAdded += static_cast<int>(reader.countLeft());  // the rest of the list is not read
 }
 
 void Batch::folder(const std::string& folderPath) {

@@ -37,7 +37,8 @@ void runChecks(const std::shared_ptr<OutsideFileChecker::State>& state) {
       state->jobs.pop_front();
     }
     if (state->giveUp && state->giveUp()) return;
-    std::optional<std::string> problem = whyNotAnMp3File(job->path);
+    // For as long as the file takes: slow is not dead. Only the window's close ends it.
+    std::optional<std::string> problem = whyNotAnMp3File(job->path, GuardedFile::kNoLimit, state->giveUp);
     // A check that gave up on a slow file has no verdict: the row stays, and plays if it can.
     const bool verdict = !problem || (*problem != "the file has stopped answering" && *problem != "given up");
     bool tell = false;

@@ -72,6 +72,14 @@ class HandoverTest : public ::testing::Test {
     const QDBusMessage reply = bus->call(message, QDBus::Block, 2000);
     return reply.arguments().value(0).value<QDBusVariant>().variant();
   }
+  // True while the process has the file of the test's folder open.
+  bool hasOpen(const QProcess& process, const std::string& name) {
+    std::error_code error;
+    const fs::path wanted = fs::weakly_canonical(fs::path(dir) / name, error);
+    for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(process.processId()) + "/fd", error))
+      if (fs::read_symlink(fd.path(), error) == wanted) return true;
+    return false;
+  }
   QString playingUrl() { return qdbus_cast<QVariantMap>(property("Metadata")).value("xesam:url").toString(); }
   QString url(const std::string& name) {
     return QUrl::fromLocalFile(QString::fromStdString(dir + "/" + name)).toString();
@@ -126,9 +134,11 @@ TEST_F(HandoverTest, APlayerThatDoesNotAnswerIsPassedBy) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return playerOnBus(); }, 15000));
   ::kill(static_cast<pid_t>(first.processId()), SIGSTOP);  // holds the name, answers nothing
   QProcess& second = start({"b.mp3"});
-  // It waits a second for an answer, then runs on its own instead of ending.
-  EXPECT_FALSE(second.waitForFinished(4000));
+  // It waits a second for an answer, then runs on its own instead of ending: it opens its file
+  // itself (a start that hands its files over never opens them).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return second.state() != QProcess::Running || hasOpen(second, "b.mp3"); }, 15000));
   EXPECT_EQ(second.state(), QProcess::Running);
+  EXPECT_TRUE(hasOpen(second, "b.mp3"));
 }
 
 TEST_F(HandoverTest, TheVolumeIsRememberedUntilTheNextStart) {

@@ -241,21 +241,8 @@ const SearchBoxState& Form1::Combo1State() const { return Combo1->state(); }
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
   if (takeFileDrop(event)) return true;  // files dropped on a control that takes text
-  if (watched == List9View && event->type() == QEvent::KeyPress) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Delete) {
-      DeleteItem();
-      return true;
-    }
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      Command3_Click();
-      return true;
-    }
-    if (key == Qt::Key_Space) {
-      togglePlayPause();
-      return true;
-    }
-  }
+  if (watched == List9View && event->type() == QEvent::KeyPress && List9_KeyDown(static_cast<QKeyEvent*>(event)->key()))
+    return true;
   if (watched == List9View->viewport() && event->type() == QEvent::MouseButtonDblClick &&
       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
     Command3_Click();

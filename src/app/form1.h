@@ -96,6 +96,7 @@ class Form1 : public QWidget {
   void Command2_Click();          // "Add to Playlist"
   void Drive1_Change(int index);  // a drive that cannot be reached puts the box back
   void Command3_Click();          // the play routine: plays the playlist's current row
+  bool List9_KeyDown(int key);    // Delete, Enter and Space in the playlist; false for other keys
   void Image2_Click();            // play
   void Image3_Click();            // pause
   void Image6_Click();            // stop, and rewind

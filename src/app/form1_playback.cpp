@@ -74,6 +74,19 @@ void Form1::TimeFor() {
     Timer1->rest();
 }
 
+bool Form1::List9_KeyDown(int key) {
+  if (key == Qt::Key_Delete) {
+    DeleteItem();
+  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    Command3_Click();
+  } else if (key == Qt::Key_Space) {
+    togglePlayPause();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 void Form1::Image2_Click() { transport_.play(); }
 void Form1::Image3_Click() { transport_.pause(); }
 void Form1::Image6_Click() { transport_.stopAndRewind(); }

@@ -42,6 +42,8 @@ class TestShare {
   std::string point() const { return point_; }
   // For good, or until it answers again by itself `lasting` later.
   void hang(std::chrono::milliseconds lasting = std::chrono::milliseconds(0)) { mount_->hang(lasting); }
+  // True once a request has been held since the last hang().
+  bool awaitHeldRequest() { return mount_ && mount_->awaitHeldRequest(); }
   // True once a hang that ends by itself has ended.
   bool awaitAnswering() { return mount_ && mount_->awaitAnswering(); }
   void answerAgain() {

@@ -168,9 +168,9 @@ TEST_F(PlaybackFaults, PlaylistEditedWhilePlayingAndAtTheMomentOfTheAdvance) {
         }
         QTest::qWait(2);
       }
+      // The edit and the advance after it ran in the same EndOfStream.
       ASSERT_TRUE(waitFor([&] { return edited; })) << engine->statusText();
       EXPECT_GT(hooked->endsSeen, endsBefore);
-      QTest::qWait(20);
       hooked->beforeEndOfStream = nullptr;
       expectPlaylistWhole();
       // The advance took a row that exists, or playback rests.
@@ -247,11 +247,17 @@ TEST_F(PlaybackFaults, PauseAndStopSpam) {
       if (i % 25 == 0) QTest::qWait(1);
     }
   };
+  // The engine has worked through what the spam asked once a file given after it plays: it takes
+  // its commands in order.
+  const auto settled = [&] {
+    enterOn(0);
+    return waitFor([&] { return engine->fileName() == first && engine->currentPosition() > 0.05; });
+  };
   spam(200);
-  QTest::qWait(50);
+  ASSERT_TRUE(settled()) << engine->statusText();
   const long before = residentKilobytes();
   spam(1000);
-  QTest::qWait(50);
+  ASSERT_TRUE(settled()) << engine->statusText();
   expectNoGrowthSince(before);
   // Play, pause and stop still mean what they say.
   enterOn(0);

@@ -194,8 +194,12 @@ PulseOutput::Position PulseOutput::position() const {
   const std::uint64_t held = negative ? 0 : frames(latency);
   Position now;
   now.heard = taken > held ? taken - held : 0;
+  // The sink renders ahead of what is heard by up to the latency it was configured for (a null
+  // sink, or a sound card's on a timer, renders in pieces of it), and plays what it has rendered
+  // whatever is written after; its current latency may say far less at that moment.
   const pa_timing_info* timing = pa_stream_get_timing_info(stream_);
-  const std::uint64_t device = timing ? frames(timing->sink_usec + timing->transport_usec) : 0;
+  const std::uint64_t device =
+      timing ? frames(std::max(timing->sink_usec, timing->configured_sink_usec) + timing->transport_usec) : 0;
   now.committed = std::min(taken, now.heard + device);
   last_ = now;
   return now;

@@ -10,6 +10,7 @@
 #include <future>
 #include <limits>
 #include <random>
+#include <thread>
 
 #include "audio_test_support.h"
 #include "platform/audio/output/fake_output.h"
@@ -368,16 +369,16 @@ TEST_F(AudioEngineTest, AnEndOnItsWayWhenPausedComesOnlyWithPlay) {
   engine.setFileName(fixture("tone-440-stereo-44k-cbr.mp3"));
   ASSERT_TRUE(waitUntil([&] { return opens_ == 1; }));
   queue_.pump();
-  // The output plays to the file's tail with the window's queue standing still.
+  // The output plays to the file's tail with the window's queue standing still (waiting for the
+  // decoder where it must, without running the queue).
   std::size_t played = 0;
-  ASSERT_TRUE(queue_.waitUntil([&] {
-    while (played < static_cast<std::size_t>(0.9 * kRate)) {
-      const std::size_t got = output_->play(kChunk);
-      if (got == 0) return false;
-      played += got;
-    }
-    return true;
-  }));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (played < static_cast<std::size_t>(0.9 * kRate) && std::chrono::steady_clock::now() < deadline) {
+    const std::size_t got = output_->play(kChunk);
+    if (got == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    played += got;
+  }
+  ASSERT_GE(played, static_cast<std::size_t>(0.9 * kRate));
   queue_.waitForPost(std::chrono::seconds(30));  // the end, posted by the decoder
   engine.pause();
   queue_.pump();

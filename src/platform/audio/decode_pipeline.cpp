@@ -130,6 +130,7 @@ void DecodePipeline::handleOpen(const Command& command) {
   const bool join = command.append && (fileState_ == FileState::EndReported || fileState_ == FileState::Drained);
   if (!join) flushRing();
   closeFile(join);
+  droppedForCommand_ = false;
   path_ = command.path;
   if (path_.empty()) return;
   if (!openFile(command.openSerial)) return;
@@ -147,7 +148,9 @@ void DecodePipeline::handleOpen(const Command& command) {
 void DecodePipeline::handleSeek(const Command& command, double seconds) {
   positionSerial_ = command.positionSerial;
   flushRing();
-  if (!decoder_.isOpen()) return;
+  // A file given up for a command that came while a read waited (a Stop) is not broken: it is
+  // opened again to go where this one asks, and a Play then goes on from there.
+  if (!decoder_.isOpen() && (!droppedForCommand_ || !openFile(command.openSerial, false))) return;
   input_.clear();
   const double reached = decoder_.seek(seconds);
   if (dropLostFile()) return;
@@ -162,7 +165,7 @@ void DecodePipeline::handlePlay(const Command& command) {
   if (!decoder_.isOpen() && !path_.empty()) {
     positionSerial_ = command.positionSerial;
     flushRing();
-    if (!openFile(command.openSerial)) return;
+    if (!openFile(command.openSerial, !droppedForCommand_)) return;
     setSegment(command.positionSerial, 0.0, playout_.ring().writtenFrames());
   }
   ensureOutput(command.commandSerial);
@@ -172,8 +175,9 @@ std::string DecodePipeline::cannotPlay(const std::string& reason) const {
   return "Cannot play " + quotedName(lastComponent(path_)) + ": " + reason;
 }
 
-bool DecodePipeline::openFile(std::uint64_t openSerial) {
+bool DecodePipeline::openFile(std::uint64_t openSerial, bool announce) {
   openSerial_ = openSerial;  // a read that waits says so for this file
+  droppedForCommand_ = false;
   std::string reason = decoder_.open(path_);
   // A file only counts as playable once it has given some audio.
   bool ended = false;
@@ -184,6 +188,7 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   }
   if (decoder_.givenUp()) {
     closeFile();  // the command that gave it up says what comes next
+    droppedForCommand_ = true;
     return false;
   }
   if (!reason.empty()) {
@@ -200,7 +205,7 @@ bool DecodePipeline::openFile(std::uint64_t openSerial) {
   // than that is a lie to find out at once, not after hours of playing.
   if (statedLength_ > static_cast<double>(decoder_.fileBytes()) / 1000.0 + 1.0)
     lengthScan_ = std::make_unique<LengthScan>(path_);
-  reports_.opened(openSerial, statedLength_);
+  if (announce) reports_.opened(openSerial, statedLength_);
   return true;
 }
 
@@ -255,6 +260,7 @@ bool DecodePipeline::commandWaitsOnFile() const {
 bool DecodePipeline::dropLostFile() {
   if (!decoder_.givenUp()) return false;
   closeFile();
+  droppedForCommand_ = true;
   return true;
 }
 

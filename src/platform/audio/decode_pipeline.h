@@ -101,7 +101,8 @@ class DecodePipeline {
   void handleOpen(const Command& command);
   void handleSeek(const Command& command, double seconds);
   void handlePlay(const Command& command);
-  bool openFile(std::uint64_t openSerial);
+  // Opens path_; `announce`: reports it opened (not for a file opened again after a give-up).
+  bool openFile(std::uint64_t openSerial, bool announce = true);
   bool ensureOutput(std::uint64_t commandSerial);
   void flushRing();
   void closeFile(bool keepHeldStream = false);
@@ -157,6 +158,7 @@ class DecodePipeline {
   bool lengthSettled_ = false;              // the header proved right, or the true length was reported
   std::unique_ptr<LengthScan> lengthScan_;  // running once decoding has passed the stated length
   bool outputStalled_ = false;              // reported stalled, not yet resumed
+  bool droppedForCommand_ = false;          // closed for a command a read gave way to, not for a fault
 
   std::thread thread_;  // started last, joined by quit()
 };

@@ -21,8 +21,8 @@ inline constexpr milliseconds kWalkReadersAtClose{300};
 // there by itself when the read answers, however long that takes. Nothing gives up on it but the
 // user moving on (another row, Stop, Quit).
 inline constexpr milliseconds kFileLate{1000};
-// A look that does give up on a file (its tags for a tool tip, the check of a file from outside
-// where it asks for a limit): after this "the file has stopped answering", and the tool tip goes
+// A look that does give up on a file (its tags for a tool tip, a check of a file from outside that
+// keeps the default limit): after this "the file has stopped answering", and the tool tip goes
 // without the file's tags.
 inline constexpr milliseconds kFileRead{2000};
 

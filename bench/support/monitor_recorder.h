@@ -19,7 +19,11 @@ class MonitorRecorder {
   static constexpr int kRate = 44100;
   static constexpr float kSilence = 1e-4f;
 
-  explicit MonitorRecorder(const std::string& device) {
+  // `fragmentSeconds`: how much the server gathers before it hands the recording over. A short
+  // one keeps the sink's own latency short too; a long one lets it render as far ahead as the
+  // streams it plays ask for.
+  explicit MonitorRecorder(const std::string& device, double fragmentSeconds = 0.005)
+      : fragmentBytes_(static_cast<std::uint32_t>(fragmentSeconds * kRate) * 8) {
     loop_ = pa_threaded_mainloop_new();
     pa_threaded_mainloop_start(loop_);
     pa_threaded_mainloop_lock(loop_);
@@ -101,7 +105,7 @@ class MonitorRecorder {
     pa_stream_set_read_callback(me->stream_, &onRead, me);
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.fragsize = static_cast<std::uint32_t>(kRate / 200 * 8);  // 5 ms
+    buffer.fragsize = me->fragmentBytes_;
     pa_stream_connect_record(me->stream_, me->device_.c_str(), &buffer,
                              static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING |
                                                             PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY));
@@ -128,6 +132,7 @@ class MonitorRecorder {
     if (me->offsets_.size() > 4000) me->offsets_.erase(me->offsets_.begin(), me->offsets_.begin() + 2000);
   }
 
+  const std::uint32_t fragmentBytes_;
   pa_threaded_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;

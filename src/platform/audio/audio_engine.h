@@ -22,7 +22,8 @@
 //                    decoder has flushed for the latest one.
 //
 // Gapless rule: when the decoder has pushed the last frame of a file and no more than
-// Options::tailSeconds of it is still waiting in the ring, EndOfStream is delivered. A setFileName
+// Options::tailSeconds of it lies beyond what the output has committed to play (committedFrame: a
+// sound server's sink may have rendered well ahead of what is heard), EndOfStream is delivered. A setFileName
 // that arrives after that EndOfStream (the window's advance to the next row) does not flush the
 // ring: the new file's frames are appended right behind the tail, so its first sample follows the
 // last one of the file before with nothing in between. If no file follows, the tail plays out and

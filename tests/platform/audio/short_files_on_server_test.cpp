@@ -27,6 +27,16 @@ using PlayState = MediaPlayer::PlayState;
 
 constexpr int kRate = Sound::kRate;
 
+// The engine under ThreadSanitizer runs many times slower than it does for a listener: the
+// window's answer to an end then comes later than a sink that renders 350 ms ahead leaves it.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool kUnderThreadSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kUnderThreadSanitizer = __has_feature(thread_sanitizer);
+#else
+constexpr bool kUnderThreadSanitizer = false;
+#endif
+
 std::string fixture(const std::string& name) { return std::string(RAVNEL_FIXTURES) + "/" + name; }
 
 struct MonitorCase {
@@ -78,6 +88,8 @@ class ShortFilesOnServer : public ::testing::TestWithParam<MonitorCase> {
 // stream is under way when the first sample that counts comes. The tones are 440 Hz from a crest,
 // so the first sample and the last are heard.
 TEST_P(ShortFilesOnServer, EverySampleOfARowOfShortFilesIsHeard) {
+  if (kUnderThreadSanitizer && GetParam().latencyMilliseconds > 100)
+    GTEST_SKIP() << "under ThreadSanitizer the engine is too slow for a sink that renders far ahead";
   const std::vector<std::pair<std::string, std::size_t>> rows{
       {"silence-half-second.mp3", 0}, {"short-44k-44100.mp3", 44100}, {"short-44k-4410.mp3", 4410},
       {"short-44k-1152.mp3", 1152},   {"short-44k-4410.mp3", 4410},   {"short-44k-22050.mp3", 22050},

@@ -4,6 +4,7 @@
 
 #include "playlist/add_routine.h"
 
+#include "text/outside_text.h"
 #include "text/paths.h"
 #include "platform/qt/frame_timer.h"
 #include "platform/qt/media_display.h"
@@ -27,9 +28,10 @@ void Form1::Command3_Click() { showStartedRow(transport_.playCurrentRow()); }
 void Form1::showStartedRow(const std::optional<StartedRow>& started) {
   if (!started) return;
   showPlaylistRow(started->row);
-  Label2->setText(QString::fromStdString(started->fullPath));
+  // A name that is not UTF-8 reads as its bytes most likely are, as in the playlist's rows.
+  Label2->setText(QString::fromStdString(readableText(started->fullPath)));
   showFolder(QString());
-  showFolder(QString::fromStdString(started->folderLabel));
+  showFolder(QString::fromStdString(readableText(started->folderLabel)));
 }
 
 void Form1::M1_EndOfStream() {

@@ -7,6 +7,7 @@
 #include "playlist/add_routine.h"
 #include "playlist/delete_item.h"
 #include "playlist/tracking.h"
+#include "text/outside_text.h"
 
 #include <QListView>
 
@@ -54,7 +55,8 @@ void Form1::addFolderRoutine() {
 int Form1::listingsPending() const { return listings_->pending(); }
 
 void Form1::track() {
-  if (const auto text = trackedFolderLabel(lists_, Combo1->state().text)) showFolder(QString::fromStdString(*text));
+  if (const auto text = trackedFolderLabel(lists_, Combo1->state().text))
+    showFolder(QString::fromStdString(readableText(*text)));
 }
 
 void Form1::DeleteItem() {

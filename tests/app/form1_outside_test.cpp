@@ -90,6 +90,8 @@ TEST_F(FilesFromOutside, AMixedBatchGoesInAsOneInPathOrderAndWhatCannotBeTakenIs
   // The row keeps its bytes and reads as the Latin-1 they are, not as a replacement mark.
   EXPECT_EQ(control<QListView>("List9")->model()->index(0, 0).data().toString(), QStringLiteral("caf\u00e9.mp3"));
   EXPECT_EQ(player.fileName(), latin1);  // nothing played: the first of them plays
+  EXPECT_TRUE(control<QLabel>("Label2")->text().endsWith(QStringLiteral("/caf\u00e9.mp3")))
+      << control<QLabel>("Label2")->text().toStdString();
   EXPECT_EQ(status(),
             "Cannot open http://example.com/stream.mp3: only files on this computer can be played (and 1 more not "
             "opened)");

@@ -4,6 +4,7 @@
 #include "text/paths.h"
 #include "text/letter_case.h"
 #include "text/outside_text.h"
+#include "text/utf8.h"
 
 #include <algorithm>
 
@@ -28,24 +29,6 @@ std::string latin1ToUtf8(std::string_view text) {
 std::string resolved(std::string_view line, std::string_view listFolder) {
   if (!line.empty() && line.front() == kPathSeparator) return lexicallyNormal(line);
   return lexicallyNormal(joinPath(listFolder, line));
-}
-
-void appendUtf8(long c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 std::string utf16ToUtf8(std::string_view bytes, bool bigEndian) {

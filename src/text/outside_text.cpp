@@ -1,5 +1,7 @@
 #include "text/outside_text.h"
 
+#include "text/utf8.h"
+
 namespace ravnel {
 namespace {
 
@@ -39,19 +41,6 @@ std::size_t wellFormedAt(std::string_view text, std::size_t i) {
   for (std::size_t k = 2; k < n; ++k)
     if ((at(k) & 0xC0) != 0x80) return 0;
   return n;
-}
-
-void appendUtf8(long c, std::string& out) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
 }
 
 // Windows-1252's characters for 0x80-0x9F; 0 where it has none.

@@ -34,8 +34,9 @@
 // window's advance would start the next one playing.
 //
 // Files that cannot be played (missing, empty, not MP3, no audio at all) deliver OpenStateChange
-// like any new file, report their reason in statusText() and stop; they never deliver EndOfStream, so a playlist of
-// broken rows rests on the first one instead of racing through them. A file that plays and then breaks (truncated,
+// like any new file, report their reason in statusText() and stop; they never deliver EndOfStream,
+// but openFailed, once for each file newly given, so the window's transport can go on to the next
+// row (and stop after a whole round of them). A file that plays and then breaks (truncated,
 // damaged further on, cut short while playing) ends where its audio ends and delivers EndOfStream.
 // A file whose reads answer late (a share's drive waking) is waited for as long as it takes: the
 // status says so, the time stands where the sound stopped, and it plays on from there by itself.
